@@ -1,0 +1,54 @@
+#pragma once
+// The running totals of one run, with the precisions the report figures
+// depend on: upload aborts and time are single precision, the download ones
+// double.
+
+#include <cstdint>
+
+namespace talwnd {
+
+enum class Direction : std::uint8_t { upload, download };
+
+struct UploadTotals {
+    double transfers = 0;
+    std::int32_t bytes = 0;
+    float aborts = 0;
+    double rateSum = 0;
+    float minutes = 0;
+    float seconds = 0;
+};
+
+struct DownloadTotals {
+    double transfers = 0;
+    std::int32_t bytes = 0;
+    double aborts = 0;
+    double rateSum = 0;
+    double minutes = 0;
+    double seconds = 0;
+};
+
+struct TransferTotals {
+    UploadTotals uploads;
+    DownloadTotals downloads;
+    std::int32_t totalBytes = 0;
+};
+
+struct CompletedTransfer {
+    std::int32_t bytes = 0;
+    float minutes = 0;
+    float seconds = 0;
+    double rate = 0;
+};
+
+void resetTotals(TransferTotals& totals);
+void countAbort(TransferTotals& totals, Direction direction);
+void addCompletedTransfer(TransferTotals& totals, Direction direction, CompletedTransfer transfer);
+
+// The derived figures, computed anew at every call.
+double uploadAverageRate(const TransferTotals& totals);
+double downloadAverageRate(const TransferTotals& totals);
+double combinedTransfers(const TransferTotals& totals);
+double combinedAborts(const TransferTotals& totals);
+double combinedAverageRate(const TransferTotals& totals);
+
+}  // namespace talwnd
