@@ -1,0 +1,157 @@
+#include "log/field_conversion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "log/extended.h"
+#include "log/power_of_ten.h"
+
+namespace talwnd {
+namespace {
+
+constexpr int significantDigitsUsed = 18;
+constexpr std::int64_t exponentLimit = 32767;
+constexpr std::int64_t lowestScale = -346;
+constexpr std::int64_t highestScale = 314;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+struct Cursor {
+    std::string_view text;
+    std::size_t at = 0;
+
+    // The next character that is not ignored, or 0 at the end.
+    char peek() {
+        while (at < text.size() && isBlank(text[at])) ++at;
+        return at < text.size() ? text[at] : '\0';
+    }
+    // The character at the cursor itself, blanks included, or 0 at the end.
+    char here() const { return at < text.size() ? text[at] : '\0'; }
+};
+
+// What a number looked like, for the check of the type mark after it.
+struct NumberShape {
+    bool anyDigit = false;
+    bool wholeForm = true;  // no point and no exponent letter
+};
+
+// Whether the mark after a number (the first non-blank character) lets the
+// number stand: "%" needs a 16-bit whole number, "&" a 32-bit one.
+bool markAllows(char mark, NumberShape shape, double value) {
+    const bool whole = shape.anyDigit && shape.wholeForm;
+    if (mark == '%') return whole && value >= -32768.0 && value <= 32767.0;
+    if (mark == '&') return whole && value >= -2147483648.0 && value <= 2147483647.0;
+    return true;
+}
+
+FieldNumber withMark(Cursor& cursor, NumberShape shape, double value) {
+    if (!markAllows(cursor.peek(), shape, value)) return {0, FieldError::typeMismatch};
+    return {value, FieldError::none};
+}
+
+int digitValue(char c, int base) {
+    int value = 99;
+    if (isDigit(c)) value = c - '0';
+    else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+    return value < base ? value : -1;
+}
+
+// "&H1F", "&O17", "&17": no blanks inside; 16-bit values are signed 16-bit
+// numbers, larger ones signed 32-bit numbers.
+FieldNumber convertRadixNumber(Cursor& cursor) {
+    ++cursor.at;  // "&"
+    int base = 8;
+    const char letter = cursor.here();
+    if (letter == 'H' || letter == 'h') {
+        base = 16;
+        ++cursor.at;
+    } else if (letter == 'O' || letter == 'o') {
+        ++cursor.at;
+    }
+    std::uint64_t magnitude = 0;
+    NumberShape shape;
+    for (int digit; (digit = digitValue(cursor.here(), base)) >= 0; ++cursor.at) {
+        magnitude = magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+        if (magnitude > 0xFFFF'FFFF) return {0, FieldError::overflow};
+        shape.anyDigit = true;
+    }
+    const double value =
+        magnitude <= 0xFFFF
+            ? static_cast<double>(static_cast<std::int16_t>(static_cast<std::uint16_t>(magnitude)))
+            : static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude)));
+    return withMark(cursor, shape, value);
+}
+
+FieldNumber convertDecimalNumber(Cursor& cursor) {
+    bool negative = false;
+    if (const char sign = cursor.peek(); sign == '+' || sign == '-') {
+        negative = sign == '-';
+        ++cursor.at;
+    }
+    NumberShape shape;
+    bool afterPoint = false;
+    std::uint64_t mantissa = 0;        // the first 18 significant digits
+    std::int64_t significantDigits = 0;
+    std::int64_t digitsBeforePoint = 0;  // from the first significant one on
+    std::int64_t zerosAfterPoint = 0;    // between the point and the first significant digit
+    for (char c; (c = cursor.peek()) != '\0'; ++cursor.at) {
+        if (c == '.' && !afterPoint) {
+            afterPoint = true;
+            shape.wholeForm = false;
+            continue;
+        }
+        if (!isDigit(c)) break;
+        shape.anyDigit = true;
+        if (c == '0' && significantDigits == 0) {
+            if (afterPoint) ++zerosAfterPoint;
+            continue;
+        }
+        if (++significantDigits <= significantDigitsUsed)
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+        if (!afterPoint) ++digitsBeforePoint;
+    }
+    std::int64_t exponent = 0;
+    if (const char letter = cursor.peek();
+        letter == 'E' || letter == 'e' || letter == 'D' || letter == 'd') {
+        shape.wholeForm = false;
+        ++cursor.at;
+        bool exponentNegative = false;
+        if (const char sign = cursor.peek(); sign == '+' || sign == '-') {
+            exponentNegative = sign == '-';
+            ++cursor.at;
+        }
+        for (char c; isDigit(c = cursor.peek()); ++cursor.at)
+            exponent = std::min(exponent * 10 + (c - '0'), exponentLimit);
+        if (exponentNegative) exponent = -exponent;
+    }
+    if (significantDigits == 0) return withMark(cursor, shape, 0.0);
+
+    for (std::int64_t filled = std::min<std::int64_t>(significantDigits, significantDigitsUsed);
+         filled < significantDigitsUsed; ++filled)
+        mantissa *= 10;
+    const std::int64_t scale =
+        std::clamp(exponent + digitsBeforePoint - significantDigitsUsed - zerosAfterPoint,
+                   lowestScale, highestScale);
+    const Extended scaled =
+        scaleByPowerOfTen(fromInteger(static_cast<std::int64_t>(mantissa)), static_cast<int>(scale));
+    double value = toDouble(scaled);
+    if (std::isinf(value)) return {0, FieldError::overflow};
+    if (negative && value != 0) value = -value;
+    return withMark(cursor, shape, value);
+}
+
+}  // namespace
+
+FieldNumber convertField(std::string_view text) {
+    Cursor cursor{text};
+    while (cursor.at < text.size() &&
+           (text[cursor.at] == ' ' || text[cursor.at] == '\t' || text[cursor.at] == '\n'))
+        ++cursor.at;
+    if (cursor.here() == '&') return convertRadixNumber(cursor);
+    return convertDecimalNumber(cursor);
+}
+
+}  // namespace talwnd

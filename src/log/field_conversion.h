@@ -1,0 +1,23 @@
+#pragma once
+// The number in a log field's text.
+
+#include <cstdint>
+#include <string_view>
+
+namespace talwnd {
+
+enum class FieldError : std::uint8_t { none, overflow, typeMismatch };
+
+struct FieldNumber {
+    double value = 0;
+    FieldError error = FieldError::none;
+};
+
+// The double that a field's text stands for: blanks ignored, "&H"/"&O"/"&"
+// whole numbers, at most 18 significant digits scaled by the power-of-ten
+// table, nearest double, no minus sign on zero. A magnitude beyond the double
+// range is an overflow; a "%" or "&" after a number that is no whole number
+// of that type's range is a type mismatch.
+FieldNumber convertField(std::string_view text);
+
+}  // namespace talwnd

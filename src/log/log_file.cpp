@@ -1,0 +1,45 @@
+#include "log/log_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "app/failure.h"
+
+namespace talwnd {
+namespace {
+
+// A removed current directory still opens as "." but has no links left.
+bool currentDirectoryRemoved() {
+    struct stat status {};
+    return stat(".", &status) != 0 || status.st_nlink == 0;
+}
+
+}  // namespace
+
+LogFile openLog() {
+    const int descriptor = open("bimodem.log", O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int error = errno;
+        if (error == ENOENT && currentDirectoryRemoved()) fail(FailureText::pathNotFound, Step::openLog);
+        fail(failureTextForError(error, FileOperation::openForReading), Step::openLog);
+    }
+    return {descriptor};
+}
+
+std::size_t readLogBlock(LogFile log, std::span<char> buffer) {
+    for (;;) {
+        const ssize_t count = read(log.descriptor, buffer.data(), buffer.size());
+        if (count >= 0) return static_cast<std::size_t>(count);
+        if (errno != EINTR) fail(failureTextForError(errno, FileOperation::read), Step::readLog);
+    }
+}
+
+void closeLog(LogFile& log) {
+    if (log.descriptor >= 0) close(log.descriptor);
+    log.descriptor = -1;
+}
+
+}  // namespace talwnd

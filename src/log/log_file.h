@@ -1,0 +1,20 @@
+#pragma once
+// The transfer log on disk: opening, reading blocks, closing. A refusal of
+// the system ends the run with the matching failure text.
+
+#include <cstddef>
+#include <span>
+
+namespace talwnd {
+
+struct LogFile {
+    int descriptor = -1;
+};
+
+// Opens "bimodem.log" in the current directory for reading.
+LogFile openLog();
+// Reads up to buffer.size() bytes; 0 at the end of the file.
+std::size_t readLogBlock(LogFile log, std::span<char> buffer);
+void closeLog(LogFile& log);
+
+}  // namespace talwnd

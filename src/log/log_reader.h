@@ -1,0 +1,41 @@
+#pragma once
+// Splits the log's bytes into lines: a line ends at a carriage return (a
+// line feed right after it goes with it); a line feed on its own, and a
+// carriage return right after such a line feed, stay in the line. NUL bytes
+// are dropped before anything else, and the data ends at the first 1Ah.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "log/log_file.h"
+
+namespace talwnd {
+
+// Only the first 37 bytes of a line are ever looked at; the rest of a line of
+// any length is passed over without being kept.
+inline constexpr std::size_t keptLineBytes = 37;
+
+struct LogLine {
+    std::array<char, keptLineBytes> bytes{};
+    std::uint8_t length = 0;  // of the kept part
+};
+
+struct LogReader {
+    LogFile log;
+    std::span<char> buffer;  // owned by the caller; any size from 1 byte
+    std::size_t position = 0;
+    std::size_t end = 0;
+    bool dataEnded = false;         // end of file or 1Ah reached
+    bool lineFeedMayFollow = false;  // the last line ended at a carriage return
+};
+
+// Reads the next line; false when the log holds no further line.
+bool readLine(LogReader& reader, LogLine& line);
+
+// The characters at positions first … last (from 1) that the line has.
+std::string_view lineField(const LogLine& line, std::size_t first, std::size_t last);
+
+}  // namespace talwnd

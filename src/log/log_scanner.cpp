@@ -1,0 +1,51 @@
+#include "log/log_scanner.h"
+
+#include "app/failure.h"
+#include "log/extended.h"
+#include "log/field_conversion.h"
+#include "log/stored_value.h"
+
+namespace talwnd {
+namespace {
+
+double fieldNumber(const LogLine& line, std::size_t first, std::size_t last, Step step) {
+    const FieldNumber number = convertField(lineField(line, first, last));
+    if (number.error == FieldError::overflow) fail(FailureText::overflow, step);
+    if (number.error == FieldError::typeMismatch) fail(FailureText::typeMismatch, step);
+    return number.value;
+}
+
+float singleFieldNumber(const LogLine& line, std::size_t first, std::size_t last, Step step) {
+    float value = 0;
+    store(value, fromDouble(fieldNumber(line, first, last, step)), step);
+    return value;
+}
+
+}  // namespace
+
+bool isSkipLine(const LogLine& line) {
+    return line.length >= 1 && (line.bytes[0] == 'D' || line.bytes[0] == 'C');
+}
+
+bool isAbortLine(const LogLine& line) {
+    return line.length >= 10 && line.bytes[8] == ' ' && line.bytes[9] == '0';
+}
+
+Direction directionOf(const LogLine& line) {
+    const bool upload = line.length >= 12 && (line.bytes[11] == 'S' || line.bytes[11] == 's');
+    return upload ? Direction::upload : Direction::download;
+}
+
+CompletedTransfer completedTransferOf(const LogLine& line) {
+    CompletedTransfer transfer;
+    const double byteNumber = fieldNumber(line, 15, 21, Step::byteField);
+    const auto bytes = toInt32(fromDouble(byteNumber));
+    if (!bytes) fail(FailureText::overflow, Step::byteField);
+    transfer.bytes = *bytes;
+    transfer.seconds = singleFieldNumber(line, 29, 30, Step::secondsField);
+    transfer.minutes = singleFieldNumber(line, 26, 27, Step::minutesField);
+    transfer.rate = fieldNumber(line, 31, 37, Step::rateField);
+    return transfer;
+}
+
+}  // namespace talwnd

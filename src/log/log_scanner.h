@@ -1,0 +1,41 @@
+#pragma once
+// The scan of the transfer log: a small state machine over the current line
+// that counts aborts and adds completed transfers, refreshing the summary
+// after each one.
+
+#include "log/log_reader.h"
+#include "log/transfer_totals.h"
+
+namespace talwnd {
+
+// A line starting with "D" or "C" is passed over.
+bool isSkipLine(const LogLine& line);
+// " 0" in positions 9–10 marks an aborted transfer.
+bool isAbortLine(const LogLine& line);
+// "S" or "s" in position 12 is an upload; anything else, or nothing, a download.
+Direction directionOf(const LogLine& line);
+// The byte count, seconds, minutes and rate of a completed transfer, taken in
+// this order; a field that cannot be taken ends the run.
+CompletedTransfer completedTransferOf(const LogLine& line);
+
+// Reads the log to its end. `refresh` is called with the totals after every
+// completed transfer.
+template <class Refresh>
+void scanLog(LogReader& reader, TransferTotals& totals, Refresh&& refresh) {
+    LogLine line;
+    for (;;) {
+        if (!readLine(reader, line)) return;
+        while (isSkipLine(line))
+            if (!readLine(reader, line)) return;
+        while (isAbortLine(line) || isSkipLine(line)) {
+            if (isSkipLine(line) && !readLine(reader, line)) return;
+            countAbort(totals, directionOf(line));
+            if (isAbortLine(line) && !readLine(reader, line)) return;
+            if (isSkipLine(line) && !readLine(reader, line)) return;
+        }
+        addCompletedTransfer(totals, directionOf(line), completedTransferOf(line));
+        refresh(static_cast<const TransferTotals&>(totals));
+    }
+}
+
+}  // namespace talwnd
