@@ -1,8 +1,19 @@
 #include "app/failure.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 namespace talwnd {
+namespace {
+
+// A removed current directory still opens as "." but has no links left.
+bool currentDirectoryRemoved() {
+    struct stat status {};
+    return stat(".", &status) != 0 || status.st_nlink == 0;
+}
+
+}  // namespace
 
 void fail(FailureText text, Step step) { throw Failure{text, step}; }
 
@@ -38,7 +49,9 @@ FailureText failureTextForError(int error, FileOperation operation) {
         case EAGAIN:
         case EDEADLK: return FailureText::permissionDenied;
         case ENOENT:
-        case ENOTDIR: return opening ? FailureText::fileNotFound : FailureText::deviceIoError;
+            if (opening && currentDirectoryRemoved()) return FailureText::pathNotFound;
+            return opening ? FailureText::fileNotFound : FailureText::deviceIoError;
+        case ENOTDIR: return opening ? FailureText::pathNotFound : FailureText::deviceIoError;
         case EMFILE:
         case ENFILE: return FailureText::tooManyFiles;
         case ENOSPC:

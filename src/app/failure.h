@@ -56,7 +56,8 @@ std::string_view failureTextOf(FailureText text);
 // What a file operation was doing when the system refused it.
 enum class FileOperation : std::uint8_t { openForReading, read, openForAppending, write };
 
-// The failure text for an errno value of a file operation.
+// The failure text for an errno value of a file operation in the current
+// directory.
 FailureText failureTextForError(int error, FileOperation operation);
 
 }  // namespace talwnd

@@ -1,7 +1,6 @@
 #include "log/log_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,23 +8,9 @@
 #include "app/failure.h"
 
 namespace talwnd {
-namespace {
-
-// A removed current directory still opens as "." but has no links left.
-bool currentDirectoryRemoved() {
-    struct stat status {};
-    return stat(".", &status) != 0 || status.st_nlink == 0;
-}
-
-}  // namespace
-
 LogFile openLog() {
     const int descriptor = open("bimodem.log", O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        const int error = errno;
-        if (error == ENOENT && currentDirectoryRemoved()) fail(FailureText::pathNotFound, Step::openLog);
-        fail(failureTextForError(error, FileOperation::openForReading), Step::openLog);
-    }
+    if (descriptor < 0) fail(failureTextForError(errno, FileOperation::openForReading), Step::openLog);
     return {descriptor};
 }
 
