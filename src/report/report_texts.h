@@ -1,0 +1,28 @@
+#pragma once
+// The fourteen figure texts that both report files are built from, made once
+// from the final totals.
+
+#include <string>
+
+#include "log/transfer_totals.h"
+
+namespace talwnd {
+
+struct DirectionTexts {
+    std::string transfers;  // at least 5 characters
+    std::string bytes;      // at least 9
+    std::string aborts;     // at least 3
+    std::string average;    // at least 7, cut to one decimal
+};
+
+struct ReportTexts {
+    DirectionTexts uploads;
+    DirectionTexts downloads;
+    DirectionTexts combined;
+    std::string uploadTime;    // at least 9: minutes, ":", seconds
+    std::string downloadTime;  // at least 9
+};
+
+ReportTexts buildReportTexts(const TransferTotals& totals);
+
+}  // namespace talwnd
