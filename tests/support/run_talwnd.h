@@ -1,0 +1,22 @@
+#pragma once
+// Runs the real talwnd binary in the current directory with its standard
+// input from /dev/null and its standard output captured.
+
+#include <string>
+#include <vector>
+
+namespace talwnd::testing {
+
+struct RunOptions {
+    std::vector<std::string> environment;  // "NAME=value" entries; nothing else is passed
+    bool unprivileged = false;             // run as the user nobody, through setpriv
+};
+
+struct RunResult {
+    int exitStatus = -1;  // -1 when it did not exit normally
+    std::string output;
+};
+
+RunResult runTalwnd(const RunOptions& options = {});
+
+}  // namespace talwnd::testing
