@@ -16,6 +16,8 @@ struct Cell {
     std::uint8_t character = 0x20;  // code page 437
     std::uint8_t foreground = 7;
     std::uint8_t background = 0;
+
+    friend bool operator==(const Cell&, const Cell&) = default;
 };
 
 struct Screen {

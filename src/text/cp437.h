@@ -1,0 +1,16 @@
+#pragma once
+// Code page 437, the character set of every text the program shows, and the
+// UTF-8 form in which a terminal shows each of its 256 bytes.
+
+#include <cstdint>
+#include <string_view>
+
+namespace talwnd {
+
+// The glyph of a code page 437 byte as the PC screen shows it: the control
+// bytes 01h–1Fh and 7Fh are the symbols of the PC character generator, and
+// 00h is blank. Never a control character, so it is safe to send to a
+// terminal as it stands.
+std::string_view utf8OfCp437(std::uint8_t byte);
+
+}  // namespace talwnd

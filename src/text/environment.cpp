@@ -1,0 +1,19 @@
+#include "text/environment.h"
+
+#include "app/failure.h"
+
+namespace talwnd {
+
+std::string_view environmentValue(const char* const* environment, std::string_view name) {
+    if (name.empty() || name.find_first_of(" =") != std::string_view::npos)
+        fail(FailureText::illegalFunctionCall, Step::environment);
+    if (environment == nullptr) return {};
+    for (; *environment != nullptr; ++environment) {
+        const std::string_view entry = *environment;
+        if (entry.size() > name.size() && entry[name.size()] == '=' && entry.starts_with(name))
+            return entry.substr(name.size() + 1);
+    }
+    return {};
+}
+
+}  // namespace talwnd

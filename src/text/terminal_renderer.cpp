@@ -1,0 +1,130 @@
+#include "text/terminal_renderer.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "text/cp437.h"
+
+namespace talwnd {
+namespace {
+
+// The PC palette lists blue before red, ANSI red before blue: PC 1 blue is
+// ANSI 4, PC 4 red is ANSI 1, PC 6 brown is ANSI 3 (yellow), and so on.
+constexpr std::array<char, 8> ansiOfPcColour = {'0', '4', '2', '6', '1', '5', '3', '7'};
+
+// The longest a refresh can be: per cell a cursor move, a colour change and
+// a three-byte glyph, plus its opening sequences.
+constexpr std::size_t longestCursorMove = sizeof "\x1b[25;80H" - 1;
+constexpr std::size_t longestColours = sizeof "\x1b[0;5;97;47m" - 1;
+constexpr std::size_t longestRefresh =
+    screenRows * screenColumns * (longestCursorMove + longestColours + 3) + 32;
+static_assert(longestRefresh <= OutputBuffer::capacity);
+
+// Appends up to two digits: positions never pass the model's 25 × 80.
+std::size_t putNumber(char* out, int value) {
+    std::size_t length = 0;
+    if (value >= 10) out[length++] = static_cast<char>('0' + value / 10);
+    out[length++] = static_cast<char>('0' + value % 10);
+    return length;
+}
+
+std::size_t putCursorMove(char* out, TerminalPosition at) {
+    std::size_t length = 0;
+    out[length++] = '\x1b';
+    out[length++] = '[';
+    length += putNumber(out + length, at.row);
+    out[length++] = ';';
+    length += putNumber(out + length, at.column);
+    out[length++] = 'H';
+    return length;
+}
+
+void appendCursorMove(OutputBuffer& out, TerminalPosition at) {
+    char bytes[longestCursorMove];
+    out.append(std::string_view(bytes, putCursorMove(bytes, at)));
+}
+
+// Foregrounds 16–31 blink; backgrounds 8–15 show as 0–7.
+void appendColours(OutputBuffer& out, std::uint8_t foreground, std::uint8_t background) {
+    const int shade = foreground & 15;
+    out.append("\x1b[0;");
+    if (foreground >= 16) out.append("5;");
+    out.append(shade < 8 ? '3' : '9');
+    out.append(ansiOfPcColour[static_cast<std::size_t>(shade & 7)]);
+    out.append(";4");
+    out.append(ansiOfPcColour[static_cast<std::size_t>(background & 7)]);
+    out.append('m');
+}
+
+}  // namespace
+
+void renderChanges(const Screen& screen, TerminalView& view, OutputBuffer& out) {
+    if (!view.cursorHidden) {
+        out.append("\x1b[?25l");
+        view.cursorHidden = true;
+    }
+    if (view.clearFirst) {
+        // Erased in the terminal's own colours, so that what lies beyond the
+        // 80 × 25 area keeps them.
+        if (view.colour) {
+            out.append("\x1b[0m");
+            view.foreground = view.background = unknownColour;
+        }
+        out.append("\x1b[2J");
+        view.shown = unknownCells();
+        view.clearFirst = false;
+    }
+    const int rows = std::min(screenRows, view.rows);
+    const int columns = std::min(screenColumns, view.columns);
+    for (int row = 1; row <= rows; ++row) {
+        const auto& modelRow = screen.cells[static_cast<std::size_t>(row - 1)];
+        auto& shownRow = view.shown[static_cast<std::size_t>(row - 1)];
+        for (int column = 1; column <= columns; ++column) {
+            const Cell& cell = modelRow[static_cast<std::size_t>(column - 1)];
+            Cell& shown = shownRow[static_cast<std::size_t>(column - 1)];
+            if (cell == shown || (row == view.rows && column == view.columns)) continue;
+            if (view.cursorRow != row || view.cursorColumn != column) appendCursorMove(out, {row, column});
+            if (view.colour && (cell.foreground != view.foreground || cell.background != view.background)) {
+                appendColours(out, cell.foreground, cell.background);
+                view.foreground = cell.foreground;
+                view.background = cell.background;
+            }
+            out.append(utf8OfCp437(cell.character));
+            shown = cell;
+            // In the last column the cursor waits to wrap: its place is not certain.
+            view.cursorRow = row;
+            view.cursorColumn = column < view.columns ? column + 1 : 0;
+        }
+    }
+}
+
+void renderCursorShown(const Screen& screen, TerminalView& view, OutputBuffer& out) {
+    const TerminalPosition at = cursorOnTerminal(screen, view);
+    char bytes[cursorShownCapacity];
+    out.append(std::string_view(bytes, cursorShownSequence(bytes, at, view.colour)));
+    view.cursorHidden = false;
+    view.cursorRow = at.row;
+    view.cursorColumn = at.column;
+    if (view.colour) view.foreground = view.background = unknownColour;
+}
+
+void forgetTerminal(TerminalView& view) {
+    view.clearFirst = true;
+    view.cursorHidden = false;
+    view.cursorRow = view.cursorColumn = 0;
+    view.foreground = view.background = unknownColour;
+}
+
+TerminalPosition cursorOnTerminal(const Screen& screen, const TerminalView& view) {
+    return {std::clamp(screen.row, 1, std::min(screenRows, view.rows)),
+            std::clamp(screen.column, 1, std::min(screenColumns, view.columns))};
+}
+
+std::size_t cursorShownSequence(char* out, TerminalPosition at, bool colour) {
+    std::size_t length = putCursorMove(out, at);
+    const std::string_view reset = colour ? "\x1b[0m\x1b[?25h" : "\x1b[?25h";
+    for (const char c : reset) out[length++] = c;
+    return length;
+}
+
+}  // namespace talwnd
