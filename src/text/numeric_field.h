@@ -1,0 +1,57 @@
+#pragma once
+// Numeric fields of the screen summary: a figure rounded to the field's last
+// place and right-aligned in it, or, when too wide, written in full or in an
+// exponent form behind a "%" mark. Never cut.
+
+#include <cstdint>
+#include <string_view>
+
+#include "text/short_text.h"
+
+namespace talwnd {
+
+struct NumericFieldFormat {
+    int integerPositions;  // "#" and "," in front of the point
+    bool grouping;         // thousands marks between groups of integer digits
+    int decimals;          // "#" after the point; 0 means no point is written
+};
+
+// What a pattern of "#" with at most one "," and at most one "." means. The
+// "," counts as a position wherever it stands. Precondition: a "." is
+// followed by at least one "#".
+constexpr NumericFieldFormat numericFieldFormat(std::string_view pattern) {
+    NumericFieldFormat format{0, false, 0};
+    bool afterPoint = false;
+    for (const char c : pattern) {
+        if (c == '.') {
+            afterPoint = true;
+        } else if (afterPoint) {
+            ++format.decimals;
+        } else {
+            ++format.integerPositions;
+            if (c == ',') format.grouping = true;
+        }
+    }
+    return format;
+}
+
+inline constexpr NumericFieldFormat countField = numericFieldFormat("#####,");
+inline constexpr NumericFieldFormat byteField = numericFieldFormat("#########,");
+inline constexpr NumericFieldFormat abortField = numericFieldFormat("###");
+inline constexpr NumericFieldFormat rateField = numericFieldFormat("#####.#");
+inline constexpr NumericFieldFormat minutesField = numericFieldFormat("######");
+inline constexpr NumericFieldFormat secondsField = numericFieldFormat("##");
+
+// The field text: the normal width when the figure fits, longer when not.
+// The exponent letter is "E" for an integer or a single, "D" for a double;
+// exponents from 100 on are written with all three digits. A single is
+// widened to double and rounded from its 16-digit form, not from 7 digits.
+// Precondition: the value is finite.
+ShortText formatNumericField(NumericFieldFormat format, std::int32_t value);
+ShortText formatNumericField(NumericFieldFormat format, float value);
+ShortText formatNumericField(NumericFieldFormat format, double value);
+// Any other type would be converted silently and lose its kind.
+template <typename T>
+ShortText formatNumericField(NumericFieldFormat format, T value) = delete;
+
+}  // namespace talwnd
