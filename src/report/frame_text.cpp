@@ -9,7 +9,10 @@ constexpr char doubleLine = '\xCD';  // ═
 constexpr int innerWidth = 66;
 
 std::string rule(char left, char fill, int count, char right) {
-    return left + std::string(static_cast<std::size_t>(count), fill) + right;
+    std::string text(1, left);
+    text.append(static_cast<std::size_t>(count), fill);
+    text += right;
+    return text;
 }
 
 }  // namespace
@@ -20,7 +23,12 @@ std::string_view dateBoxTopRule() {
 }
 
 std::string_view dateBoxJoinRule() {
-    static const std::string text = rule('\xCC', doubleLine, 13, '\xCA') + std::string(52, doubleLine) + '\xBB';
+    static const std::string text = [] {
+        std::string join = rule('\xCC', doubleLine, 13, '\xCA');
+        join.append(52, doubleLine);
+        join += '\xBB';
+        return join;
+    }();
     return text;
 }
 
@@ -46,7 +54,8 @@ std::string_view emptyFrameRow() {
 
 std::string_view titleRow() {
     static const std::string text = [] {
-        std::string row = " " + std::string(title);
+        std::string row(1, ' ');
+        row += title;
         row.resize(innerWidth, ' ');
         return row;
     }();
