@@ -1,0 +1,46 @@
+#include "text/environment.h"
+
+#include <gtest/gtest.h>
+
+#include "app/failure.h"
+
+namespace talwnd {
+namespace {
+
+TEST(Environment, ExactNameFirstEntryValueAfterTheEquals) {
+    const char* const environment[] = {
+        "CMDLINE_X=longer name", "cmdline=lower case", "CMDLINE=TALWND /H=x", "CMDLINE=second",
+        "EMPTY=",                "NOEQUALS",           "PATH=/bin",           nullptr,
+    };
+    const struct {
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"CMDLINE", "TALWND /H=x"}, {"CMDLINE_X", "longer name"}, {"CMDLIN", ""}, {"cmdline", "lower case"},
+        {"Cmdline", ""},            {"EMPTY", ""},                {"NOEQUALS", ""}, {"PATH", "/bin"},
+        {"MISSING", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(environmentValue(environment, c.name), c.value) << c.name;
+}
+
+TEST(Environment, NoEnvironmentAtAll) {
+    const char* const empty[] = {nullptr};
+    EXPECT_EQ(environmentValue(empty, "CMDLINE"), "");
+    EXPECT_EQ(environmentValue(nullptr, "CMDLINE"), "");
+}
+
+TEST(Environment, EmptyNamesAndNamesWithSpaceOrEqualsAreRejected) {
+    const char* const environment[] = {"A B=1", "A=B=2", "=3", nullptr};
+    for (const char* name : {"", "A B", "A=B", " ", "="}) {
+        try {
+            environmentValue(environment, name);
+            ADD_FAILURE() << '"' << name << "\" was accepted";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.text, FailureText::illegalFunctionCall) << name;
+            EXPECT_EQ(failure.step, Step::environment) << name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace talwnd

@@ -1,0 +1,197 @@
+#include "text/terminal_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "support/terminal_emulator.h"
+#include "text/cp437.h"
+
+namespace talwnd {
+namespace {
+
+using testing::TerminalEmulator;
+
+std::string render(const TextConsole& console, TerminalView& view) {
+    OutputBuffer out;
+    renderChanges(console.screen, view, out);
+    return std::string(out.view());
+}
+
+TerminalView viewOfSize(int rows, int columns, bool colour = true) {
+    TerminalView view;
+    view.rows = rows;
+    view.columns = columns;
+    view.colour = colour;
+    return view;
+}
+
+// The PC palette as the terminal's SGR foreground codes.
+constexpr int sgrOfPc[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+
+// The emulated terminal shows the model's cells, wherever both have them,
+// except its bottom-right cell.
+void expectShowsModel(const TerminalEmulator& terminal, const Screen& screen) {
+    for (int row = 1; row <= std::min(terminal.rows, screenRows); ++row)
+        for (int column = 1; column <= std::min(terminal.columns, screenColumns); ++column) {
+            if (row == terminal.rows && column == terminal.columns) continue;
+            const Cell& cell = screen.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+            const auto& shown = terminal.at(row, column);
+            ASSERT_EQ(shown.glyph, utf8OfCp437(cell.character)) << row << "," << column;
+            ASSERT_EQ(shown.foreground, sgrOfPc[cell.foreground & 15]) << row << "," << column;
+            ASSERT_EQ(shown.background, 40 + sgrOfPc[cell.background & 7] - 30) << row << "," << column;
+        }
+}
+
+void drawSample(TextConsole& console) {
+    clearScreen(console);
+    setColour(console, 4, 0, 0);
+    writeLine(console, "\xC9\xCD\xCD\xBB");
+    setColour(console, 14, 0, 0);
+    placeCursor(console, 9, 16);
+    writeText(console, "     1");
+    setColour(console, 3, 0, 0);
+    placeCursor(console, 25, 70);
+    writeText(console, "bottom row");
+}
+
+TEST(TerminalRenderer, FirstRefreshAfterClearErasesAndDrawsEveryCell) {
+    TextConsole console;
+    clearScreen(console);
+    setColour(console, 4, 0, 0);
+    writeText(console, "ab");
+    TerminalView view = viewOfSize(2, 3);
+    view.clearFirst = true;
+    EXPECT_EQ(render(console, view),
+              "\x1b[?25l\x1b[0m\x1b[2J"
+              "\x1b[1;1H\x1b[0;31;40mab\x1b[0;37;40m "
+              "\x1b[2;1H  ");
+}
+
+TEST(TerminalRenderer, LaterRefreshesWriteOnlyTheChangedCells) {
+    TextConsole console;
+    drawSample(console);
+    TerminalView view;
+    view.rows = 25;
+    render(console, view);
+    EXPECT_EQ(render(console, view), "");
+    setColour(console, 14, 0, 0);
+    placeCursor(console, 9, 20);
+    writeText(console, "23");
+    placeCursor(console, 11, 5);
+    writeText(console, "\xCD");
+    EXPECT_EQ(render(console, view), "\x1b[9;20H\x1b[0;93;40m23\x1b[11;5H\xE2\x95\x90");
+}
+
+TEST(TerminalRenderer, PcColoursBecomeTheirAnsiCodes) {
+    const struct {
+        int foreground;
+        int background;
+        const char* sequence;
+    } cases[] = {
+        {0, 0, "0;30;40"},  {1, 0, "0;34;40"},  {2, 0, "0;32;40"},  {3, 0, "0;36;40"},
+        {4, 0, "0;31;40"},  {5, 0, "0;35;40"},  {6, 0, "0;33;40"},  {7, 0, "0;37;40"},
+        {8, 0, "0;90;40"},  {9, 0, "0;94;40"},  {10, 0, "0;92;40"}, {11, 0, "0;96;40"},
+        {12, 0, "0;91;40"}, {13, 0, "0;95;40"}, {14, 0, "0;93;40"}, {15, 0, "0;97;40"},
+        {7, 1, "0;37;44"},  {7, 4, "0;37;41"},  {7, 6, "0;37;43"},  {7, 12, "0;37;41"},
+        {20, 0, "0;5;31;40"}, {30, 0, "0;5;93;40"},
+    };
+    for (const auto& c : cases) {
+        TextConsole console;
+        setColour(console, c.foreground, c.background, 0);
+        writeText(console, "x");
+        TerminalView view = viewOfSize(1, 2);
+        EXPECT_EQ(render(console, view), std::string("\x1b[?25l\x1b[1;1H\x1b[") + c.sequence + "mx")
+            << c.foreground << " on " << c.background;
+    }
+}
+
+TEST(TerminalRenderer, NoColourSendsNoAttributes) {
+    TextConsole console;
+    drawSample(console);
+    TerminalView view = viewOfSize(25, 80, false);
+    view.clearFirst = true;
+    OutputBuffer out;
+    renderChanges(console.screen, view, out);
+    renderCursorShown(console.screen, view, out);
+    const std::string bytes(out.view());
+    EXPECT_FALSE(std::regex_search(bytes, std::regex("\x1b\\[[0-9;]*m")));
+    EXPECT_EQ(bytes.substr(0, 10), "\x1b[?25l\x1b[2J");
+    EXPECT_EQ(bytes.substr(bytes.size() - 14), "\x1b[25;80H\x1b[?25h");
+}
+
+TEST(TerminalRenderer, TerminalShowsTheModelAfterEachRefresh) {
+    for (const auto& [rows, columns] : {std::pair{25, 80}, std::pair{50, 132}, std::pair{10, 40}, std::pair{25, 79}}) {
+        TerminalEmulator terminal(rows, columns);
+        TextConsole console;
+        TerminalView view = viewOfSize(rows, columns);
+        drawSample(console);
+        view.clearFirst = true;
+        feed(terminal, render(console, view));
+        expectShowsModel(terminal, console.screen);
+        setColour(console, 6, 0, 0);
+        placeCursor(console, 24, 1);
+        writeText(console, std::string(85, '#'));  // wraps, scrolls, covers the right edge
+        feed(terminal, render(console, view));
+        expectShowsModel(terminal, console.screen);
+        EXPECT_FALSE(terminal.cursorVisible);
+        EXPECT_EQ(terminal.wraps, 0) << rows << "x" << columns;
+        EXPECT_EQ(terminal.scrolls, 0) << rows << "x" << columns;
+        EXPECT_EQ(terminal.bottomRightWrites, 0) << rows << "x" << columns;
+        EXPECT_TRUE(terminal.unknown.empty()) << terminal.unknown.front();
+    }
+}
+
+TEST(TerminalRenderer, LargerTerminalKeepsItsOwnColoursBeyondTheScreen) {
+    TerminalEmulator terminal(30, 100);
+    TextConsole console;
+    TerminalView view = viewOfSize(30, 100);
+    drawSample(console);
+    view.clearFirst = true;
+    feed(terminal, render(console, view));
+    EXPECT_EQ(terminal.at(26, 1).background, 49);
+    EXPECT_EQ(terminal.at(1, 81).background, 49);
+    EXPECT_EQ(terminal.at(25, 80).background, 40);
+}
+
+TEST(TerminalRenderer, CursorIsShownAtTheModelCursorWithinTheTerminal) {
+    const struct {
+        int rows;
+        int columns;
+        int modelRow;
+        int modelColumn;
+        const char* sequence;
+    } cases[] = {
+        {25, 80, 21, 1, "\x1b[21;1H\x1b[0m\x1b[?25h"},
+        {40, 120, 5, 81, "\x1b[5;80H\x1b[0m\x1b[?25h"},
+        {10, 40, 21, 60, "\x1b[10;40H\x1b[0m\x1b[?25h"},
+    };
+    for (const auto& c : cases) {
+        TextConsole console;
+        console.screen.row = c.modelRow;
+        console.screen.column = c.modelColumn;
+        TerminalView view = viewOfSize(c.rows, c.columns);
+        OutputBuffer out;
+        renderCursorShown(console.screen, view, out);
+        EXPECT_EQ(out.view(), c.sequence);
+    }
+}
+
+TEST(TerminalRenderer, ForgottenTerminalIsErasedAndDrawnAgain) {
+    TerminalEmulator terminal(25, 80);
+    TextConsole console;
+    TerminalView view;
+    view.rows = 25;
+    drawSample(console);
+    view.clearFirst = true;
+    feed(terminal, render(console, view));
+    feed(terminal, "\x1b[0m\x1b[5;1Hshell output\x1b[?25h");
+    forgetTerminal(view);
+    feed(terminal, render(console, view));
+    expectShowsModel(terminal, console.screen);
+    EXPECT_FALSE(terminal.cursorVisible);
+}
+
+}  // namespace
+}  // namespace talwnd
