@@ -1,5 +1,6 @@
 #include "text/decimal_digits.h"
 
+#include <cstddef>
 #include <optional>
 
 #include "log/extended.h"
@@ -15,7 +16,8 @@ constexpr std::uint64_t tenToThe16 = 10'000'000'000'000'000;
 constexpr Extended limit{0xFFFFFFFFFFFFFC66, extendedBias - 1, false};
 
 // The nudge 922·2^−64, counted in units of 2^−72: 0.49982 units of the 16th
-// digit, so that truncating after it rounds to nearest with halves going down.
+// digit, so that truncating after it rounds to nearest, a half going down
+// unless the scaling has lifted it by more than the 0.00018 units left.
 constexpr std::uint64_t nudge = std::uint64_t{922} << 8;
 
 struct WideProduct {
@@ -25,14 +27,14 @@ struct WideProduct {
 
 // a · b exactly, as two 64-bit halves.
 WideProduct multiplyWide(std::uint64_t a, std::uint64_t b) {
-    constexpr std::uint64_t half = 0xFFFFFFFF;
-    const std::uint64_t lowLow = (a & half) * (b & half);
-    const std::uint64_t highLow = (a >> 32) * (b & half);
-    const std::uint64_t lowHigh = (a & half) * (b >> 32);
+    constexpr std::uint64_t lowHalf = 0xFFFFFFFF;
+    const std::uint64_t lowLow = (a & lowHalf) * (b & lowHalf);
+    const std::uint64_t highLow = (a >> 32) * (b & lowHalf);
+    const std::uint64_t lowHigh = (a & lowHalf) * (b >> 32);
     const std::uint64_t highHigh = (a >> 32) * (b >> 32);
     // Cannot overflow: at most (2^32 − 1)^2 + 2·(2^32 − 1) = 2^64 − 1.
-    const std::uint64_t cross = (lowLow >> 32) + (highLow & half) + lowHigh;
-    return {highHigh + (highLow >> 32) + (cross >> 32), (cross << 32) | (lowLow & half)};
+    const std::uint64_t cross = (lowLow >> 32) + (highLow & lowHalf) + lowHigh;
+    return {highHigh + (highLow >> 32) + (cross >> 32), (cross << 32) | (lowLow & lowHalf)};
 }
 
 // a div b rounded towards minus infinity, for b > 0: the exponent estimate of

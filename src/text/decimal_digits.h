@@ -21,8 +21,9 @@ struct DecimalForm {
 };
 
 // |v| to 16 significant digits by decimal scaling in extended precision:
-// nearest, except that a half goes down and the scaling decides within a few
-// thousandths of a unit of a half. Precondition: v finite.
+// the nearest, except within a few thousandths of a unit of the 16th digit
+// from a half, where the scaling's rounding decides (most exact halves go
+// down). Precondition: v finite.
 DecimalForm decimalDigits(double v);
 
 // The exact digits of an integer, with no floating point involved.

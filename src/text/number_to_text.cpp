@@ -1,6 +1,7 @@
 #include "text/number_to_text.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdlib>
 
 #include "text/decimal_digits.h"
@@ -11,8 +12,10 @@ namespace {
 constexpr int singlePrecision = 7;
 constexpr int doublePrecision = 16;
 
+// The character of a digit 0–9.
 char digitCharacter(int digit) { return static_cast<char>('0' + digit); }
 
+// Digits from … to − 1 of the form.
 void appendDigits(ShortText& text, const DecimalForm& form, int from, int to) {
     for (int i = from; i < to; ++i) text.append(digitCharacter(form.digits[static_cast<std::size_t>(i)]));
 }

@@ -13,6 +13,7 @@ namespace {
 // too wide; up to four more are written in full.
 constexpr int widestFullExcess = 4;
 
+// The character of a digit 0–9.
 char digitCharacter(int digit) { return static_cast<char>('0' + digit); }
 
 // form rounded half up to `decimals` places after the point. A magnitude
@@ -51,6 +52,9 @@ ShortText exponentFormText(NumericFieldFormat format, const DecimalForm& rounded
     return text;
 }
 
+// The form rounded to the field's last place, measured, then right-aligned,
+// written in full behind "%" when up to four positions too wide, or in the
+// exponent form beyond that.
 ShortText fieldText(NumericFieldFormat format, const DecimalForm& form, char letter) {
     const DecimalForm rounded = roundToPlaces(form, format.decimals);
     const int k = rounded.digits[0] == 0 ? 0 : std::max(0, rounded.digitCount + rounded.exponent);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -222,8 +223,14 @@ double drawValue(std::mt19937_64& random, std::uint64_t turn) {
             return sign * whole / powerOfTen(static_cast<int>(random() % 10), 0);
         }
         case 3: {
-            const std::uint64_t low = 1'000'000'000'000'000;
-            return sign * (static_cast<double>(low + random() % ((std::uint64_t{1} << 52) - low)) + 0.5);
+            // n + j/2^q with 17 digits in all, the last of them 5: exactly half-way.
+            constexpr std::uint64_t lowest[] = {1'000'000'000'000'000, 100'000'000'000'000, 10'000'000'000'000};
+            const int q = 1 + static_cast<int>(random() % 3);
+            const std::uint64_t low = lowest[q - 1];
+            const std::uint64_t high = std::min(10 * low, std::uint64_t{1} << (53 - q));  // keeps n + j/2^q exact
+            const auto whole = static_cast<double>(low + random() % (high - low));
+            const auto odd = static_cast<double>(2 * (random() % (std::uint64_t{1} << (q - 1))) + 1);
+            return sign * (whole + std::ldexp(odd, -q));
         }
         case 4:
             return sign * static_cast<double>(random() % 100'000'000'000'000'000);
@@ -240,10 +247,11 @@ TEST(DecimalDigits, IsTheNearest16DigitDecimalAwayFromHalves) {
     const char* requested = std::getenv("TALWND_DECIMAL_DIGITS_VALUES");
     const std::uint64_t count = requested != nullptr ? std::strtoull(requested, nullptr, 10) : 300'000;
     std::mt19937_64 random(1989);
-    std::uint64_t nearHalves = 0;
     std::uint64_t exactHalves = 0;
-    std::uint64_t differing = 0;
-    double widest = 0;
+    std::uint64_t halvesUp = 0;
+    std::uint64_t nearHalves = 0;
+    std::uint64_t notNearest = 0;
+    double farthest = 0;
     for (std::uint64_t turn = 0; turn < count; ++turn) {
         const double v = drawValue(random, turn);
         const DecimalForm form = decimalDigits(v);
@@ -255,19 +263,26 @@ TEST(DecimalDigits, IsTheNearest16DigitDecimalAwayFromHalves) {
         const Exact exact = exactDigits(v);
         if (exact.fromHalf >= nearHalf) {
             ASSERT_EQ(digits, exact.nearest) << std::hexfloat << v;
-            continue;
-        }
-        ++nearHalves;
-        if (exact.fromHalf == 0) ++exactHalves;
-        ASSERT_TRUE(digits == exact.below || digits == exact.above) << std::hexfloat << v;
-        if (digits != exact.nearest) {
-            ++differing;
-            widest = std::max(widest, exact.fromHalf);
+        } else {
+            ASSERT_TRUE(digits == exact.below || digits == exact.above) << std::hexfloat << v;
+            if (exact.fromHalf == 0) {
+                ++exactHalves;
+                if (digits == exact.above) ++halvesUp;
+            } else {
+                ++nearHalves;
+                if (digits != exact.nearest) {
+                    ++notNearest;
+                    farthest = std::max(farthest, exact.fromHalf);
+                }
+            }
         }
     }
-    std::cout << "near-half values: " << nearHalves << " of " << count << " (" << exactHalves
-              << " exact halves); " << differing << " not the nearest, the farthest of those " << widest
-              << " units of the 16th digit from the half\n";
+    // The nudge sends most exact halves down; the scaling's rounding, up to
+    // about a thousandth of a unit, sends some up.
+    std::cout << "of " << count << " values: " << exactHalves << " exact halves at the 17th digit, " << halvesUp
+              << " of them rounded up; " << nearHalves << " others within " << nearHalf
+              << " units of the 16th digit from a half, " << notNearest << " of them not the nearest"
+              << " (the farthest " << farthest << " units from the half)\n";
 }
 
 }  // namespace
