@@ -1,0 +1,311 @@
+#include "text/console_output.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "support/scratch_directory.h"
+#include "support/terminal_emulator.h"
+#include "text/cp437.h"
+
+namespace talwnd {
+namespace {
+
+// What arrives at `fd` until it has been quiet for a moment.
+std::string drain(int fd, int quietMilliseconds = 100) {
+    std::string bytes;
+    pollfd ready{fd, POLLIN, 0};
+    char chunk[4096];
+    while (::poll(&ready, 1, quietMilliseconds) > 0) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got <= 0) break;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+bool sigintIgnored() {
+    struct sigaction current {};
+    ::sigaction(SIGINT, nullptr, &current);
+    return current.sa_handler == SIG_IGN;
+}
+
+struct Console {
+    std::unique_ptr<ConsoleOutput> output = std::make_unique<ConsoleOutput>();
+    TextConsole console;
+
+    void open(int input, int outputFd) {
+        openConsoleOutput(*output, input, outputFd);
+        console.output = output.get();
+    }
+};
+
+void drawSomething(TextConsole& console) {
+    clearScreen(console);
+    setColour(console, 4, 0, 0);
+    writeLine(console, " ");
+    writeLine(console, "     \xC9\xCD\xCD\xBB");
+    setColour(console, 14, 0, 0);
+    placeCursor(console, 9, 16);
+    writeLine(console, "     1");
+    placeCursor(console, 21, 1);
+}
+
+TEST(RedirectedOutput, TextAndLineEndsOnlyAndOnlyWhenWrittenOut) {
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    Console c;
+    c.open(0, pipeEnds[1]);
+    EXPECT_FALSE(keyWaitPossible(c.console));
+    clearScreen(c.console);
+    setColour(c.console, 4, 0, 0);
+    placeCursor(c.console, 5, 70);
+    writeText(c.console, "0123456789\xC9\xCD\xBB");  // passes column 80 without a break
+    lineEnd(c.console);
+    placeCursor(c.console, 9, 16);
+    writeLine(c.console, "x");
+    writeText(c.console, "");
+    updateDisplayIfDue(c.console);
+    EXPECT_EQ(drain(pipeEnds[0], 10), "");
+    updateDisplay(c.console);
+    EXPECT_EQ(drain(pipeEnds[0], 10), "0123456789\xC9\xCD\xBB\r\nx\r\n");
+    writeLine(c.console, "end");
+    closeConsoleOutput(c.console);
+    EXPECT_EQ(c.console.output, nullptr);
+    EXPECT_EQ(drain(pipeEnds[0], 10), "end\r\n");
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+}
+
+TEST(RedirectedOutput, LongStreamArrivesWholeAndInOrder) {
+    testing::ScratchDirectory scratch;
+    const int file = ::open("out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0);
+    Console c;
+    c.open(0, file);
+    std::string expected;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string figure = std::to_string(i * 7919);
+        writeLine(c.console, figure);
+        expected += figure + "\r\n";
+    }
+    const std::string longText(100'000, 'L');  // more than the buffer holds
+    writeText(c.console, longText);
+    expected += longText;
+    writeLine(c.console, "tail");
+    expected += "tail\r\n";
+    closeConsoleOutput(c.console);
+    ::close(file);
+    EXPECT_EQ(testing::readFile("out"), expected);
+}
+
+TEST(RedirectedOutput, ReaderThatWentAwayEndsTheOutputNotTheRun) {
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    ::close(pipeEnds[0]);
+    Console c;
+    c.open(0, pipeEnds[1]);
+    writeLine(c.console, "nobody reads this");
+    updateDisplay(c.console);
+    EXPECT_TRUE(c.output->writeFailed);
+    closeConsoleOutput(c.console);
+    ::close(pipeEnds[1]);
+}
+
+TEST(ConsoleOutput, CtrlCIsIgnoredFromOpenToClose) {
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    ASSERT_FALSE(sigintIgnored());
+    Console c;
+    c.open(0, pipeEnds[1]);
+    EXPECT_TRUE(sigintIgnored());
+    closeConsoleOutput(c.console);
+    EXPECT_FALSE(sigintIgnored());
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+}
+
+// A pseudo-terminal of a given size: the program's side and the user's.
+struct Pty {
+    int user = -1;
+    int program = -1;
+
+    Pty(int rows, int columns) {
+        user = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ::grantpt(user);
+        ::unlockpt(user);
+        program = ::open(::ptsname(user), O_RDWR | O_NOCTTY);
+        winsize size{};
+        size.ws_row = static_cast<unsigned short>(rows);
+        size.ws_col = static_cast<unsigned short>(columns);
+        ::ioctl(user, TIOCSWINSZ, &size);
+    }
+    ~Pty() {
+        ::close(program);
+        ::close(user);
+    }
+    termios mode() const {
+        termios m{};
+        ::tcgetattr(program, &m);
+        return m;
+    }
+};
+
+void expectSameMode(const termios& a, const termios& b) {
+    EXPECT_EQ(a.c_iflag, b.c_iflag);
+    EXPECT_EQ(a.c_oflag, b.c_oflag);
+    EXPECT_EQ(a.c_cflag, b.c_cflag);
+    EXPECT_EQ(a.c_lflag, b.c_lflag);
+    EXPECT_EQ(std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc), 0);
+}
+
+void expectShows(const testing::TerminalEmulator& terminal, const TextConsole& console) {
+    for (int row = 1; row <= std::min(terminal.rows, screenRows); ++row)
+        for (int column = 1; column <= std::min(terminal.columns, screenColumns); ++column) {
+            if (row == terminal.rows && column == terminal.columns) continue;
+            const Cell& cell = console.screen.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+            ASSERT_EQ(terminal.at(row, column).glyph, utf8OfCp437(cell.character)) << row << "," << column;
+        }
+}
+
+TEST(TerminalOutput, RunModeDuringTheRunAndTheFoundModeAfter) {
+    Pty pty(25, 80);
+    const termios found = pty.mode();
+    Console c;
+    c.open(pty.program, pty.program);
+    EXPECT_TRUE(keyWaitPossible(c.console));
+    const termios during = pty.mode();
+    EXPECT_EQ(during.c_lflag & ECHO, 0u);
+    EXPECT_NE(during.c_lflag & ICANON, 0u);
+    EXPECT_NE(during.c_lflag & ISIG, 0u);
+    EXPECT_NE(during.c_lflag & NOFLSH, 0u);
+    drawSomething(c.console);
+    closeConsoleOutput(c.console);
+    expectSameMode(pty.mode(), found);
+}
+
+TEST(TerminalOutput, TerminalShowsTheModelAndEndsWithTheCursorShownAtIt) {
+    for (const auto& [rows, columns] : {std::pair{25, 80}, std::pair{24, 80}, std::pair{40, 100}}) {
+        Pty pty(rows, columns);
+        ::unsetenv("NO_COLOR");
+        Console c;
+        c.open(pty.program, pty.program);
+        drawSomething(c.console);
+        closeConsoleOutput(c.console);
+        const std::string bytes = drain(pty.user);
+        EXPECT_EQ(bytes.substr(0, 6), "\x1b[?25l");
+        EXPECT_EQ(bytes.substr(bytes.size() - 17), "\x1b[21;1H\x1b[0m\x1b[?25h");
+        testing::TerminalEmulator terminal(rows, columns);
+        feed(terminal, bytes);
+        expectShows(terminal, c.console);
+        EXPECT_EQ(terminal.at(2, 6).foreground, 31);
+        EXPECT_EQ(terminal.at(9, 21).foreground, 93);
+        EXPECT_TRUE(terminal.cursorVisible);
+        EXPECT_EQ(terminal.row, 21);
+        EXPECT_EQ(terminal.scrolls + terminal.wraps + terminal.bottomRightWrites, 0);
+        EXPECT_TRUE(terminal.unknown.empty());
+    }
+}
+
+TEST(TerminalOutput, NoColourWhenNoColorIsSetAndNotEmpty) {
+    const struct {
+        const char* value;
+        bool colour;
+    } cases[] = {{nullptr, true}, {"", true}, {"1", false}};
+    for (const auto& c : cases) {
+        Pty pty(25, 80);
+        if (c.value == nullptr) ::unsetenv("NO_COLOR");
+        else ::setenv("NO_COLOR", c.value, 1);
+        Console console;
+        console.open(pty.program, pty.program);
+        drawSomething(console.console);
+        closeConsoleOutput(console.console);
+        ::unsetenv("NO_COLOR");
+        const std::string bytes = drain(pty.user);
+        EXPECT_EQ(bytes.find("\x1b[0;31;40m") != std::string::npos, c.colour) << (c.value ? c.value : "unset");
+        EXPECT_EQ(bytes.find("m") != std::string::npos, c.colour) << (c.value ? c.value : "unset");
+    }
+}
+
+TEST(TerminalOutput, DueUpdatesComeWhileTheRunGoesOn) {
+    Pty pty(25, 80);
+    Console c;
+    c.open(pty.program, pty.program);
+    drawSomething(c.console);
+    std::string bytes;
+    for (int i = 0; i < 2000 && bytes.empty(); ++i) {
+        updateDisplayIfDue(c.console);
+        bytes = drain(pty.user, 1);
+    }
+    EXPECT_NE(bytes.find("\xE2\x95\x94"), std::string::npos);  // the frame corner
+    closeConsoleOutput(c.console);
+}
+
+TEST(TerminalOutput, SignalGivesTheTerminalBackAndStillEndsTheProcess) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        Pty pty(25, 80);
+        const termios found = pty.mode();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            Console c;
+            c.open(pty.program, pty.program);
+            drawSomething(c.console);
+            updateDisplay(c.console);
+            ::raise(signal);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, signal);
+        expectSameMode(pty.mode(), found);
+        const std::string bytes = drain(pty.user);
+        EXPECT_EQ(bytes.substr(bytes.size() - 17), "\x1b[21;1H\x1b[0m\x1b[?25h") << signal;
+    }
+}
+
+TEST(TerminalOutput, KeyWaitDiscardsEarlierKeysAndTakesOneWholeKey) {
+    for (const char* key : {"\x1b[A", "\x03", "q"}) {
+        Pty pty(25, 80);
+        Console c;
+        c.open(pty.program, pty.program);
+        const termios during = pty.mode();
+        ::write(pty.user, "typed before\n", 13);
+        // The key comes a while after the wait has begun to read keys one by
+        // one, and a key of several bytes comes in two parts, as over a slow
+        // line.
+        std::thread user([&] {
+            for (int i = 0; i < 500 && (pty.mode().c_lflag & ICANON) != 0; ++i) ::usleep(2000);
+            ::usleep(150'000);
+            ::write(pty.user, key, 1);
+            ::usleep(10'000);
+            ::write(pty.user, key + 1, std::strlen(key) - 1);
+        });
+        awaitKeyPress(c.console);
+        user.join();
+        expectSameMode(pty.mode(), during);
+        closeConsoleOutput(c.console);
+        // Whatever is left, a whole line or not, becomes readable at once.
+        termios raw = pty.mode();
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 0;
+        ::tcsetattr(pty.program, TCSANOW, &raw);
+        char left[16];
+        EXPECT_EQ(::read(pty.program, left, sizeof left), 0) << "left for the shell after " << key[0];
+    }
+}
+
+}  // namespace
+}  // namespace talwnd
