@@ -143,9 +143,42 @@ FieldNumber convertDecimalNumber(Cursor& cursor) {
     return withMark(cursor, shape, value);
 }
 
+// The texts of nearly every field of a log: spaces, then up to seven digits,
+// or up to six with a point and at most four decimals. For every one of them
+// the table scaling gives the nearest double (the tests check them all), and
+// so does one correctly rounded division of two exact doubles.
+bool convertPlainShortText(std::string_view text, double& value) {
+    static constexpr double exactPowers[] = {1, 10, 100, 1000, 10000};
+    std::size_t at = 0;
+    while (at < text.size() && text[at] == ' ') ++at;
+    std::uint32_t digits = 0;
+    int digitCount = 0;
+    int decimals = -1;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else if (isDigit(c)) {
+            digits = digits * 10 + static_cast<std::uint32_t>(c - '0');
+            ++digitCount;
+            if (decimals >= 0) ++decimals;
+        } else {
+            return false;
+        }
+    }
+    if (digitCount == 0 || digitCount > 7 || decimals > 4 || (decimals > 0 && digitCount > 6)) return false;
+    value = static_cast<double>(digits) / exactPowers[decimals < 0 ? 0 : decimals];
+    return true;
+}
+
 }  // namespace
 
 FieldNumber convertField(std::string_view text) {
+    if (double value; convertPlainShortText(text, value)) return {value, FieldError::none};
+    return convertFieldInFull(text);
+}
+
+FieldNumber convertFieldInFull(std::string_view text) {
     Cursor cursor{text};
     while (cursor.at < text.size() &&
            (text[cursor.at] == ' ' || text[cursor.at] == '\t' || text[cursor.at] == '\n'))

@@ -20,4 +20,7 @@ struct FieldNumber {
 // of that type's range is a type mismatch.
 FieldNumber convertField(std::string_view text);
 
+// The same conversion without the shortcut for plain short texts.
+FieldNumber convertFieldInFull(std::string_view text);
+
 }  // namespace talwnd

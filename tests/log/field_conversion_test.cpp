@@ -66,6 +66,7 @@ TEST(FieldConversion, ConvertsTheTextsOfTheLog) {
         {"1E-310", 1e-310},
     };
     for (const Case& c : cases) {
+        EXPECT_EQ(convertFieldInFull(c.text).value, convertField(c.text).value) << '"' << c.text << '"';
         const FieldNumber number = convertField(c.text);
         EXPECT_EQ(number.error, FieldError::none) << '"' << c.text << '"';
         EXPECT_EQ(number.value, c.value) << '"' << c.text << '"';
@@ -107,11 +108,13 @@ TEST(FieldConversion, LastDigitFollowsTheTableScaling) {
     EXPECT_EQ(convertField("1.7976931348623157E308").value, 1.7976931348623157e308);
 }
 
-// Every whole number of up to seven digits converts to the nearest double.
+// Every whole number of up to seven digits converts to the nearest double,
+// with and without the shortcut for plain texts.
 TEST(FieldConversion, WholeNumbersOfUpToSevenDigitsAreExact) {
     char text[8];
     for (int n = 0; n <= 9999999; ++n) {
         std::snprintf(text, sizeof text, "%d", n);
+        ASSERT_EQ(convertFieldInFull(text).value, n) << text;
         ASSERT_EQ(convertField(text).value, n) << text;
     }
 }
@@ -134,7 +137,9 @@ TEST(FieldConversion, ShortDecimalTextsGiveTheNearestDouble) {
                     text[at] = static_cast<char>('0' + rest % 10);
                 }
                 text[static_cast<std::size_t>(whole)] = '.';
-                ASSERT_EQ(convertField(text).value, std::strtod(text.c_str(), nullptr)) << text;
+                const double nearest = std::strtod(text.c_str(), nullptr);
+                ASSERT_EQ(convertFieldInFull(text).value, nearest) << text;
+                ASSERT_EQ(convertField(text).value, nearest) << text;
                 ++checked;
             }
         }
