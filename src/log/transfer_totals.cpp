@@ -8,10 +8,7 @@
 namespace talwnd {
 namespace {
 
-const Extended one = fromInteger(1);
 const Extended two = fromInteger(2);
-const Extended fiftyNine = fromInteger(59);
-const Extended sixty = fromInteger(60);
 
 // Byte sums wrap around in two's complement, without an overflow check.
 std::int32_t wrappingSum(std::int32_t a, std::int32_t b) {
@@ -23,20 +20,23 @@ void addTo(Totals& direction, std::int32_t& totalBytes, std::int32_t otherBytes,
            CompletedTransfer transfer) {
     constexpr Step step = Step::addTransfer;
     direction.bytes = wrappingSum(direction.bytes, transfer.bytes);
-    store(direction.transfers, add(extendedOf(direction.transfers), one), step);
+    using Time = decltype(direction.minutes);
+    storeSum(direction.transfers, direction.transfers, 1.0, step);
     totalBytes = wrappingSum(direction.bytes, otherBytes);
-    store(direction.minutes, add(extendedOf(direction.minutes), fromSingle(transfer.minutes)), step);
-    store(direction.seconds, add(extendedOf(direction.seconds), fromSingle(transfer.seconds)), step);
-    if (compare(extendedOf(direction.seconds), fiftyNine) > 0) {
-        store(direction.seconds, subtract(extendedOf(direction.seconds), sixty), step);
-        store(direction.minutes, add(extendedOf(direction.minutes), one), step);
+    // A single minutes or seconds value is exact in either precision.
+    storeSum(direction.minutes, direction.minutes, static_cast<Time>(transfer.minutes), step);
+    storeSum(direction.seconds, direction.seconds, static_cast<Time>(transfer.seconds), step);
+    if (direction.seconds > Time{59}) {  // a comparison is exact in any precision
+        storeSum(direction.seconds, direction.seconds, Time{-60}, step);
+        storeSum(direction.minutes, direction.minutes, Time{1}, step);
     }
-    store(direction.rateSum, add(extendedOf(direction.rateSum), fromDouble(transfer.rate)), step);
+    storeSum(direction.rateSum, direction.rateSum, transfer.rate, step);
 }
 
 template <class Totals>
 void countOne(Totals& direction) {
-    store(direction.aborts, add(extendedOf(direction.aborts), one), Step::countAbort);
+    using Count = decltype(direction.aborts);
+    storeSum(direction.aborts, direction.aborts, Count{1}, Step::countAbort);
 }
 
 // rateSum / transfers, or 0 without transfers. The quotient of a finite sum
