@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "support/pseudo_terminal.h"
 #include "support/scratch_directory.h"
 #include "support/terminal_emulator.h"
 #include "text/cp437.h"
@@ -137,31 +137,7 @@ TEST(ConsoleOutput, CtrlCIsIgnoredFromOpenToClose) {
     ::close(pipeEnds[1]);
 }
 
-// A pseudo-terminal of a given size: the program's side and the user's.
-struct Pty {
-    int user = -1;
-    int program = -1;
-
-    Pty(int rows, int columns) {
-        user = ::posix_openpt(O_RDWR | O_NOCTTY);
-        ::grantpt(user);
-        ::unlockpt(user);
-        program = ::open(::ptsname(user), O_RDWR | O_NOCTTY);
-        winsize size{};
-        size.ws_row = static_cast<unsigned short>(rows);
-        size.ws_col = static_cast<unsigned short>(columns);
-        ::ioctl(user, TIOCSWINSZ, &size);
-    }
-    ~Pty() {
-        ::close(program);
-        ::close(user);
-    }
-    termios mode() const {
-        termios m{};
-        ::tcgetattr(program, &m);
-        return m;
-    }
-};
+using Pty = testing::PseudoTerminal;
 
 void expectSameMode(const termios& a, const termios& b) {
     EXPECT_EQ(a.c_iflag, b.c_iflag);
