@@ -482,7 +482,7 @@ TEST(Extended, AgreesWithIeeeConversions) {
         ASSERT_EQ(bitsOf(toDouble(scaled)), bitsOf(std::ldexp(normal, -down)))
             << normal << " 2^-" << down;
 
-        const auto n = static_cast<std::int64_t>(drawBits(random, 64) >> (random() % 64));
+        const auto n = static_cast<std::int64_t>(drawBits(random, 64) >> (1 + random() % 63));
         ASSERT_EQ(bitsOf(toDouble(fromInteger(n))), bitsOf(static_cast<double>(n))) << n;
         ASSERT_EQ(bitsOf(toDouble(fromInteger(-n))), bitsOf(static_cast<double>(-n))) << -n;
         ASSERT_EQ(bitsOf(toSingle(fromInteger(n))), bitsOf(static_cast<float>(n))) << n;
