@@ -44,9 +44,9 @@ std::int32_t floorDivide(std::int32_t a, std::int32_t b) {
     return (a % b < 0) ? quotient - 1 : quotient;
 }
 
-// The decimal exponent K, with 10^(K−1) ≤ a < 10^K or K one too low, from the
-// biased exponent E and the top eight significand bits b of a.
-// Precondition: a is not zero.
+// An estimate of the decimal exponent K of a, 10^(K−1) ≤ a < 10^K, from its
+// biased exponent E and top eight significand bits b; it may come out one too
+// low, which the limit check mends. Precondition: a is a non-zero double.
 int decimalExponentEstimate(Extended a) {
     const std::int32_t e = a.exponent;
     const auto b = static_cast<std::int32_t>(a.significand >> 56);

@@ -21,10 +21,10 @@ char digitCharacter(int digit) { return static_cast<char>('0' + digit); }
 DecimalForm roundToPlaces(DecimalForm form, int decimals) {
     const int kept = form.digitCount + form.exponent + decimals;  // digits down to that place
     if (kept >= 1) return roundDigits(form, kept);
-    const bool half = kept == 0 && form.digits[0] >= 5;
+    const bool reachesHalf = kept == 0 && form.digits[0] >= 5;
     form.digitCount = 1;
-    form.digits[0] = half ? 1 : 0;
-    form.exponent = half ? -decimals : 0;
+    form.digits[0] = reachesHalf ? 1 : 0;
+    form.exponent = reachesHalf ? -decimals : 0;
     return form;
 }
 
