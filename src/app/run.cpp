@@ -1,0 +1,51 @@
+#include "app/run.h"
+
+#include <vector>
+
+#include "cmdline/switch_scan.h"
+#include "log/log_reader.h"
+#include "log/log_scanner.h"
+#include "report/ansi_file.h"
+#include "report/history_file.h"
+#include "report/report_texts.h"
+#include "report/screen_summary.h"
+#include "text/console_output.h"
+#include "text/date_text.h"
+#include "text/environment.h"
+
+namespace talwnd {
+namespace {
+
+constexpr std::size_t logBlockSize = 1 << 20;
+
+// The log is closed on every way out of the scan.
+struct OpenLog {
+    LogFile file = openLog();
+    ~OpenLog() { closeLog(file); }
+};
+
+}  // namespace
+
+void run(TextConsole& console, const char* const* environment) {
+    TransferTotals totals;
+    resetTotals(totals);
+    clearScreen(console);
+    drawFrame(console, dateText(localDateToday()).view());
+    {
+        OpenLog log;
+        std::vector<char> buffer(logBlockSize);
+        LogReader reader{log.file, buffer};
+        scanLog(reader, totals, [&](const TransferTotals& current) {
+            refreshFigures(console, current);
+            updateDisplayIfDue(console);
+        });
+    }
+    const ReportTexts texts = buildReportTexts(totals);
+    placeCursor(console, 21, 1);
+    scanSwitches(environmentValue(environment, "CMDLINE"), [&](Report report) {
+        if (report == Report::history) appendHistoryBlock(console, texts, dateText(localDateToday()).view());
+        else appendAnsiScreen(texts, dateText(localDateToday()).view());
+    });
+}
+
+}  // namespace talwnd

@@ -1,0 +1,13 @@
+#pragma once
+// The run from start to end: the summary drawn, the log read, the report
+// texts built and the requested report files appended.
+
+#include "text/text_console.h"
+
+namespace talwnd {
+
+// Ends normally, or by throwing the Failure of the step that failed.
+// `environment` is the process's environment, as `environ`.
+void run(TextConsole& console, const char* const* environment);
+
+}  // namespace talwnd
