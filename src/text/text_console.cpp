@@ -55,11 +55,17 @@ void placeCursor(TextConsole& console, int row, int column) {
 
 void writeText(TextConsole& console, std::string_view text) {
     Screen& screen = console.screen;
-    for (const char byte : text) {
+    // Row by row rather than byte by byte: the figures of every refresh pass
+    // through here.
+    for (std::size_t at = 0; at < text.size();) {
         if (screen.column > screenColumns) advanceLine(screen);
-        screen.cells[static_cast<std::size_t>(screen.row - 1)][static_cast<std::size_t>(screen.column - 1)] =
-            {static_cast<std::uint8_t>(byte), screen.foreground, screen.background};
-        ++screen.column;
+        const auto column = static_cast<std::size_t>(screen.column - 1);
+        const std::size_t count = std::min(screenColumns - column, text.size() - at);
+        Cell* cells = &screen.cells[static_cast<std::size_t>(screen.row - 1)][column];
+        for (std::size_t i = 0; i < count; ++i)
+            cells[i] = {static_cast<std::uint8_t>(text[at + i]), screen.foreground, screen.background};
+        screen.column += static_cast<int>(count);
+        at += count;
     }
     if (console.output != nullptr) outputText(*console.output, text);
 }
