@@ -111,7 +111,7 @@ TEST(FieldConversion, LastDigitFollowsTheTableScaling) {
 // Every whole number of up to seven digits converts to the nearest double,
 // with and without the shortcut for plain texts.
 TEST(FieldConversion, WholeNumbersOfUpToSevenDigitsAreExact) {
-    char text[8];
+    char text[16];
     for (int n = 0; n <= 9999999; ++n) {
         std::snprintf(text, sizeof text, "%d", n);
         ASSERT_EQ(convertFieldInFull(text).value, n) << text;
