@@ -18,8 +18,8 @@ namespace talwnd {
 namespace {
 
 // What a signal handler needs to give the terminal back, set while a
-// terminal output is open. The cursor position is refreshed with every
-// display update.
+// terminal output is open. The cursor position follows every display
+// update.
 struct TerminalRestore {
     int outputFd = 1;
     int inputFd = 0;
@@ -181,7 +181,7 @@ void refreshTerminal(const Screen& screen, ConsoleOutput& output) {
         forgetTerminal(output.view);
     }
     renderChanges(screen, output.view, output.buffer);
-    const TerminalPosition at = cursorOnTerminal(screen, output.view);
+    const TerminalPosition at = cursorBelowContent(screen, output.view);
     terminalRestore.cursorRow = at.row;
     terminalRestore.cursorColumn = at.column;
     writeOut(output);

@@ -120,6 +120,16 @@ TerminalPosition cursorOnTerminal(const Screen& screen, const TerminalView& view
             std::clamp(screen.column, 1, std::min(screenColumns, view.columns))};
 }
 
+TerminalPosition cursorBelowContent(const Screen& screen, const TerminalView& view) {
+    const TerminalPosition cursor = cursorOnTerminal(screen, view);
+    int lowest = 0;
+    for (int row = 1; row <= screenRows; ++row)
+        for (const Cell& cell : screen.cells[static_cast<std::size_t>(row - 1)])
+            if (cell.character != ' ' && cell.character != 0) lowest = row;
+    if (lowest < cursor.row) return cursor;
+    return {std::min({lowest + 1, screenRows, view.rows}), 1};
+}
+
 std::size_t cursorShownSequence(char* out, TerminalPosition at, bool colour) {
     std::size_t length = putCursorMove(out, at);
     const std::string_view reset = colour ? "\x1b[0m\x1b[?25h" : "\x1b[?25h";

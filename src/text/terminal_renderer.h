@@ -62,6 +62,11 @@ void forgetTerminal(TerminalView& view);
 // within the terminal's size.
 TerminalPosition cursorOnTerminal(const Screen& screen, const TerminalView& view);
 
+// Where the cursor goes when a signal ends the run: column 1 of the row
+// below the lowest row that shows anything, so that whatever the shell
+// writes next leaves the summary whole; the model's cursor when it is lower.
+TerminalPosition cursorBelowContent(const Screen& screen, const TerminalView& view);
+
 // The bytes of renderCursorShown for a position, into `out`, which holds
 // cursorShownCapacity bytes; returns their number. Safe in a signal handler.
 inline constexpr std::size_t cursorShownCapacity = 24;

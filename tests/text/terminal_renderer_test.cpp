@@ -178,6 +178,32 @@ TEST(TerminalRenderer, CursorIsShownAtTheModelCursorWithinTheTerminal) {
     }
 }
 
+TEST(TerminalRenderer, CursorAfterASignalGoesBelowWhatTheScreenShows) {
+    const struct {
+        int lastRow;  // the lowest row written
+        int cursorRow;
+        int cursorColumn;
+        int terminalRows;
+        TerminalPosition at;
+    } cases[] = {
+        {19, 18, 1, 25, {20, 1}},   // in the middle of the scan
+        {19, 21, 1, 25, {21, 1}},   // the run's own end
+        {22, 22, 32, 25, {23, 1}},  // waiting for a key after the prompt
+        {19, 18, 1, 12, {12, 1}},   // a smaller terminal
+        {25, 24, 1, 25, {25, 1}},
+    };
+    for (const auto& c : cases) {
+        TextConsole console;
+        clearScreen(console);
+        placeCursor(console, c.lastRow, 6);
+        writeText(console, "\xBA");
+        placeCursor(console, c.cursorRow, c.cursorColumn);
+        const TerminalPosition at = cursorBelowContent(console.screen, viewOfSize(c.terminalRows, 80));
+        EXPECT_EQ(at.row, c.at.row) << c.lastRow << " " << c.cursorRow;
+        EXPECT_EQ(at.column, c.at.column) << c.lastRow << " " << c.cursorRow;
+    }
+}
+
 TEST(TerminalRenderer, ForgottenTerminalIsErasedAndDrawnAgain) {
     TerminalEmulator terminal(25, 80);
     TextConsole console;
