@@ -1,7 +1,6 @@
 #include "log/log_scanner.h"
 
 #include "app/failure.h"
-#include "log/extended.h"
 #include "log/field_conversion.h"
 #include "log/stored_value.h"
 
@@ -17,7 +16,7 @@ double fieldNumber(const LogLine& line, std::size_t first, std::size_t last, Ste
 
 float singleFieldNumber(const LogLine& line, std::size_t first, std::size_t last, Step step) {
     float value = 0;
-    store(value, fromDouble(fieldNumber(line, first, last, step)), step);
+    store(value, fieldNumber(line, first, last, step), step);
     return value;
 }
 
@@ -38,10 +37,7 @@ Direction directionOf(const LogLine& line) {
 
 CompletedTransfer completedTransferOf(const LogLine& line) {
     CompletedTransfer transfer;
-    const double byteNumber = fieldNumber(line, 15, 21, Step::byteField);
-    const auto bytes = toInt32(fromDouble(byteNumber));
-    if (!bytes) fail(FailureText::overflow, Step::byteField);
-    transfer.bytes = *bytes;
+    transfer.bytes = storeInteger(fieldNumber(line, 15, 21, Step::byteField), Step::byteField);
     transfer.seconds = singleFieldNumber(line, 29, 30, Step::secondsField);
     transfer.minutes = singleFieldNumber(line, 26, 27, Step::minutesField);
     transfer.rate = fieldNumber(line, 31, 37, Step::rateField);

@@ -2,8 +2,44 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace talwnd {
+namespace {
+
+template <class Value>
+bool smallWholeNumber(Value value, Value limit) {
+    return value > -limit && value < limit &&
+           value == static_cast<Value>(static_cast<std::int64_t>(value));
+}
+
+// Half a unit in the last place of a normal double that is not a power of
+// two; 0 where the quick check of a sum does not hold (powers of two, where
+// the unit changes, and values near the ends of the range).
+double halfUnitInTheLastPlace(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const auto field = static_cast<int>((bits >> 52) & 0x7FF);
+    if ((bits & ((std::uint64_t{1} << 52) - 1)) == 0 || field < 64 || field > 2000) return 0;
+    return std::ldexp(1.0, field - 1023 - 53);
+}
+
+// The extended sum, once rounded to double, differs from the double sum only
+// when it lands exactly on a half-way point between two doubles. The exact
+// error e of the double sum s (a + b = s + e) tells how far the exact sum lies
+// from those points: while |e| stays clear of half a unit by more than the
+// extended format's own half unit (2^−11 of it), the extended sum cannot land
+// on one.
+bool doubleSumIsExtendedSum(double a, double b, double& sum) {
+    sum = a + b;
+    const double bPart = sum - a;
+    const double error = (a - (sum - bPart)) + (b - bPart);
+    if (error == 0) return true;
+    const double half = halfUnitInTheLastPlace(sum);
+    return std::fabs(error) < half - half / 1024;
+}
+
+}  // namespace
 
 void store(double& variable, Extended value, Step step) {
     const double rounded = toDouble(value);
@@ -17,30 +53,36 @@ void store(float& variable, Extended value, Step step) {
     variable = rounded;
 }
 
-namespace {
-
-template <class Value>
-bool smallWholeNumber(Value value, Value limit) {
-    return value > -limit && value < limit &&
-           value == static_cast<Value>(static_cast<std::int64_t>(value));
+void store(float& variable, double value, Step step) {
+    const auto rounded = static_cast<float>(value);  // the IEEE rounding, nearest, ties to even
+    if (std::isinf(rounded)) fail(FailureText::overflow, step);
+    variable = rounded;
 }
 
-// Both halves of the sum's limit, so the exact sum stays below it.
-template <class Value>
-void storeSumOf(Value& variable, Value a, Value b, Value limit, Step step) {
-    if (smallWholeNumber(a, limit / 2) && smallWholeNumber(b, limit / 2)) {
+std::int32_t storeInteger(double value, Step step) {
+    if (smallWholeNumber(value, 2147483648.0)) return static_cast<std::int32_t>(value);
+    const auto rounded = toInt32(fromDouble(value));
+    if (!rounded) fail(FailureText::overflow, step);
+    return *rounded;
+}
+
+void storeSum(double& variable, double a, double b, Step step) {
+    double sum;
+    if ((smallWholeNumber(a, 4503599627370496.0) && smallWholeNumber(b, 4503599627370496.0)) ||
+        doubleSumIsExtendedSum(a, b, sum)) {
         variable = a + b;
         return;
     }
-    store(variable, add(extendedOf(a), extendedOf(b)), step);
+    store(variable, add(fromDouble(a), fromDouble(b)), step);
 }
 
-}  // namespace
-
-void storeSum(double& variable, double a, double b, Step step) {
-    storeSumOf(variable, a, b, 9007199254740992.0, step);
+// Both operands below 2^23, so the exact sum stays below 2^24.
+void storeSum(float& variable, float a, float b, Step step) {
+    if (smallWholeNumber(a, 8388608.0f) && smallWholeNumber(b, 8388608.0f)) {
+        variable = a + b;
+        return;
+    }
+    store(variable, add(fromSingle(a), fromSingle(b)), step);
 }
-
-void storeSum(float& variable, float a, float b, Step step) { storeSumOf(variable, a, b, 16777216.0f, step); }
 
 }  // namespace talwnd

@@ -1,7 +1,9 @@
 #pragma once
-// Storing an extended result into a double or single variable, with the
-// overflow fault unmasked: a magnitude beyond the variable's range ends the
-// run with "Overflow".
+// Storing an extended result into a double, single or 32-bit integer
+// variable, with the overflow and invalid-operation faults unmasked: a value
+// beyond the variable's range ends the run with "Overflow".
+
+#include <cstdint>
 
 #include "app/failure.h"
 #include "log/extended.h"
@@ -11,10 +13,17 @@ namespace talwnd {
 void store(double& variable, Extended value, Step step);
 void store(float& variable, Extended value, Step step);
 
-// variable = a + b, added in extended precision and rounded on store. Whole
-// numbers whose sum stays below 2^24 (single) or 2^53 (double) in magnitude
-// add exactly in every precision, so they take the variable's own addition;
-// everything else goes through the extended format.
+// A double rounded to single precision (nearest, ties to even) on store.
+void store(float& variable, double value, Step step);
+
+// A double rounded to a whole number, nearest, ties to even.
+std::int32_t storeInteger(double value, Step step);
+
+// variable = a + b, added in extended precision and rounded on store. The
+// variable's own addition gives the same result wherever the extended sum
+// cannot land on a half-way point of the variable's precision (whole numbers
+// of moderate size, and sums not close to such a point); everything else goes
+// through the extended format.
 void storeSum(double& variable, double a, double b, Step step);
 void storeSum(float& variable, float a, float b, Step step);
 
