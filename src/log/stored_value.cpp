@@ -21,7 +21,10 @@ double halfUnitInTheLastPlace(double value) {
     std::memcpy(&bits, &value, sizeof bits);
     const auto field = static_cast<int>((bits >> 52) & 0x7FF);
     if ((bits & ((std::uint64_t{1} << 52) - 1)) == 0 || field < 64 || field > 2000) return 0;
-    return std::ldexp(1.0, field - 1023 - 53);
+    const std::uint64_t halfBits = static_cast<std::uint64_t>(field - 53) << 52;  // 2^(exponent − 53)
+    double half;
+    std::memcpy(&half, &halfBits, sizeof half);
+    return half;
 }
 
 // The extended sum, once rounded to double, differs from the double sum only
