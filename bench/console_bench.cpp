@@ -46,14 +46,20 @@ void BM_RefreshModelOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshModelOnly);
 
-void BM_RefreshRedirected(benchmark::State& state) {
-    const int sink = ::open("/dev/null", O_WRONLY);
+// Runs `body` with a console whose output is open on the given descriptors.
+template <typename Body>
+void withOutput(int inputFd, int outputFd, Body body) {
     auto output = std::make_unique<ConsoleOutput>();
-    openConsoleOutput(*output, 0, sink);
+    openConsoleOutput(*output, inputFd, outputFd);
     TextConsole console;
     console.output = output.get();
-    refreshLoop(state, console);
+    body(console);
     closeConsoleOutput(console);
+}
+
+void BM_RefreshRedirected(benchmark::State& state) {
+    const int sink = ::open("/dev/null", O_WRONLY);
+    withOutput(0, sink, [&](TextConsole& console) { refreshLoop(state, console); });
     ::close(sink);
 }
 BENCHMARK(BM_RefreshRedirected);
@@ -69,12 +75,7 @@ void BM_RefreshTerminal(benchmark::State& state) {
         while (!done && ::read(user, bytes, sizeof bytes) > 0) {
         }
     });
-    auto output = std::make_unique<ConsoleOutput>();
-    openConsoleOutput(*output, program, program);
-    TextConsole console;
-    console.output = output.get();
-    refreshLoop(state, console);
-    closeConsoleOutput(console);
+    withOutput(program, program, [&](TextConsole& console) { refreshLoop(state, console); });
     done = true;
     ::close(program);
     reader.join();
@@ -84,15 +85,12 @@ BENCHMARK(BM_RefreshTerminal);
 
 void BM_DueCheckNothingDue(benchmark::State& state) {
     const int sink = ::open("/dev/null", O_WRONLY);
-    auto output = std::make_unique<ConsoleOutput>();
-    openConsoleOutput(*output, 0, sink);
-    TextConsole console;
-    console.output = output.get();
-    for (auto _ : state) {
-        updateDisplayIfDue(console);
-        benchmark::ClobberMemory();
-    }
-    closeConsoleOutput(console);
+    withOutput(0, sink, [&](TextConsole& console) {
+        for (auto _ : state) {
+            updateDisplayIfDue(console);
+            benchmark::ClobberMemory();
+        }
+    });
     ::close(sink);
 }
 BENCHMARK(BM_DueCheckNothingDue);

@@ -1,6 +1,5 @@
 #include "app/failure_report.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -88,13 +87,7 @@ TEST(FailureReport, InteractiveTerminalShowsThePromptAndWaitsForAKey) {
     testing::TerminalEmulator terminal(25, 80);
     std::thread user([&] {
         for (int i = 0; i < 500 && (pty.mode().c_lflag & ICANON) != 0; ++i) ::usleep(2000);
-        std::string bytes(65536, '\0');
-        pollfd ready{pty.user, POLLIN, 0};
-        while (::poll(&ready, 1, 50) > 0) {
-            const ssize_t got = ::read(pty.user, bytes.data(), bytes.size());
-            if (got <= 0) break;
-            feed(terminal, std::string_view(bytes.data(), static_cast<std::size_t>(got)));
-        }
+        feed(terminal, testing::drain(pty.user, 50));
         ::write(pty.user, "k", 1);
     });
     reportFailure(console, {FailureText::fileNotFound, Step::openLog});

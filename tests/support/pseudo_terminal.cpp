@@ -1,6 +1,7 @@
 #include "support/pseudo_terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -28,6 +29,18 @@ termios PseudoTerminal::mode() const {
     termios current{};
     ::tcgetattr(program, &current);
     return current;
+}
+
+std::string drain(int fd, int quietMilliseconds) {
+    std::string bytes;
+    pollfd ready{fd, POLLIN, 0};
+    char chunk[4096];
+    while (::poll(&ready, 1, quietMilliseconds) > 0) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got <= 0) break;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    return bytes;
 }
 
 }  // namespace talwnd::testing

@@ -4,6 +4,8 @@
 
 #include <termios.h>
 
+#include <string>
+
 namespace talwnd::testing {
 
 struct PseudoTerminal {
@@ -17,5 +19,8 @@ struct PseudoTerminal {
 
     termios mode() const;
 };
+
+// What arrives at `fd` until it has been quiet for `quietMilliseconds`.
+std::string drain(int fd, int quietMilliseconds = 100);
 
 }  // namespace talwnd::testing

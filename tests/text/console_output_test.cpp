@@ -1,7 +1,6 @@
 #include "text/console_output.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -23,18 +22,7 @@
 namespace talwnd {
 namespace {
 
-// What arrives at `fd` until it has been quiet for a moment.
-std::string drain(int fd, int quietMilliseconds = 100) {
-    std::string bytes;
-    pollfd ready{fd, POLLIN, 0};
-    char chunk[4096];
-    while (::poll(&ready, 1, quietMilliseconds) > 0) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got <= 0) break;
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    }
-    return bytes;
-}
+using testing::drain;
 
 bool sigintIgnored() {
     struct sigaction current {};
