@@ -1,0 +1,314 @@
+// The program on a real terminal: tmux at 80 x 25, its final screen read
+// back with characters and colours, the cursor, the key wait after a
+// failure, and the terminal left usable after SIGTERM.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/scratch_directory.h"
+#include "support/summary_layout.h"
+
+namespace talwnd::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string commandOutput(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[4096];
+    for (std::size_t count; (count = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, count);
+    pclose(pipe);
+    return output;
+}
+
+bool tmuxAvailable() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+// One cell of a captured screen: its character (UTF-8) and a colour letter:
+// r red, c cyan, b brown, Y bright yellow, d anything else.
+struct Cell {
+    std::string glyph = " ";
+    char colour = 'd';
+};
+using Screen = std::vector<std::vector<Cell>>;
+
+Screen blankScreen() { return Screen(25, std::vector<Cell>(80)); }
+
+// Reads `capture-pane -p -e` output into cells.
+Screen parseCapture(const std::string& capture) {
+    Screen screen = blankScreen();
+    std::size_t row = 0;
+    std::size_t column = 0;
+    int foreground = 39;
+    bool bold = false;
+    auto colourLetter = [&] {
+        if (foreground == 93 || (bold && foreground == 33)) return 'Y';
+        if (foreground == 31) return 'r';
+        if (foreground == 36) return 'c';
+        if (foreground == 33) return 'b';
+        return 'd';
+    };
+    for (std::size_t i = 0; i < capture.size() && row < 25;) {
+        const unsigned char c = static_cast<unsigned char>(capture[i]);
+        if (c == '\n') {
+            ++row;
+            column = 0;
+            ++i;
+        } else if (c == 0x1b && i + 1 < capture.size() && capture[i + 1] == '[') {
+            std::size_t end = i + 2;
+            while (end < capture.size() && (std::isdigit(static_cast<unsigned char>(capture[end])) || capture[end] == ';'))
+                ++end;
+            if (end < capture.size() && capture[end] == 'm') {
+                std::string parameters = capture.substr(i + 2, end - i - 2);
+                if (parameters.empty()) parameters = "0";
+                std::size_t start = 0;
+                while (start <= parameters.size()) {
+                    const std::size_t semicolon = std::min(parameters.find(';', start), parameters.size());
+                    const int value = semicolon > start ? std::stoi(parameters.substr(start, semicolon - start)) : 0;
+                    if (value == 0) {
+                        foreground = 39;
+                        bold = false;
+                    } else if (value == 1) {
+                        bold = true;
+                    } else if (value == 22) {
+                        bold = false;
+                    } else if ((value >= 30 && value <= 39) || (value >= 90 && value <= 97)) {
+                        foreground = value;
+                    }
+                    start = semicolon + 1;
+                }
+            }
+            i = end + 1;
+        } else {
+            std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            if (column < 80) screen[row][column] = Cell{capture.substr(i, length), colourLetter()};
+            ++column;
+            i += length;
+        }
+    }
+    return screen;
+}
+
+// Writes code page 437 text into the expected screen at (row, column).
+void put(Screen& screen, int row, int column, const std::string& cp437Text, char colour) {
+    for (const char c : cp437Text) {
+        screen[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] =
+            Cell{toUtf8(std::string(1, c)), colour};
+        ++column;
+    }
+}
+
+// The frame as drawn: red frame, yellow date, cyan title, brown labels.
+Screen expectedFrame(const std::string& date) {
+    Screen screen = blankScreen();
+    const std::vector<std::string> rows = frameRows(date);
+    for (std::size_t r = 0; r < rows.size(); ++r) put(screen, static_cast<int>(r + 1), 1, rows[r], 'r');
+    put(screen, 4, 9, date, 'Y');
+    put(screen, 6, 7, rows[5].substr(6, 66), 'c');
+    for (const int row : {9, 11, 17}) put(screen, row, 8, rows[static_cast<std::size_t>(row - 1)].substr(7, 65), 'b');
+    put(screen, 14, 10, rows[13].substr(9, 63), 'b');
+    return screen;
+}
+
+// The sixteen figures at their places, in refresh order.
+void putFigures(Screen& screen, const std::vector<std::string>& figures) {
+    struct Place {
+        int row;
+        int column;
+    };
+    const Place places[16] = {{9, 16},  {11, 16}, {9, 31},  {11, 31}, {9, 51},  {11, 51}, {9, 65},  {11, 65},
+                              {14, 16}, {14, 31}, {14, 51}, {14, 65}, {17, 29}, {17, 35}, {17, 50}, {17, 56}};
+    for (std::size_t i = 0; i < 16; ++i) {
+        const std::string text = (i == 13 || i == 15 ? ":" : "") + figures[i];
+        put(screen, places[i].row, places[i].column, text, 'Y');
+    }
+}
+
+std::string describeRow(const std::vector<Cell>& row, bool colours) {
+    std::string text;
+    for (const Cell& cell : row) text += colours ? std::string(1, cell.glyph == " " ? ' ' : cell.colour) : cell.glyph;
+    return text;
+}
+
+// Compares characters everywhere and colours wherever a character is not blank.
+void expectScreen(const Screen& actual, const Screen& expected) {
+    for (std::size_t r = 0; r < 25; ++r) {
+        EXPECT_EQ(describeRow(actual[r], false), describeRow(expected[r], false)) << "characters of row " << r + 1;
+        EXPECT_EQ(describeRow(actual[r], true), describeRow(expected[r], true)) << "colours of row " << r + 1;
+    }
+}
+
+// A private tmux server with one 80 x 25 pane running talwnd in a scratch
+// directory. The pane's shell records talwnd's process id in "pid" and its
+// exit status in "rc", then stays idle so that the screen stays as the
+// program left it.
+struct TmuxPane {
+    TmuxPane(const fs::path& directory, const std::string& cmdline) {
+        static int sessions = 0;
+        server = "talwnd-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
+        const fs::path config = directory / "tmux.conf";
+        std::ofstream(config) << "set -g status off\nset -g default-size 80x25\n";
+        const std::string inner = "echo $$ > pid; exec env CMDLINE=" + quoted(cmdline) + " " + TALWND_BINARY;
+        const std::string shell = "cd " + quoted(directory.string()) + " && sh -c " + quoted(inner) +
+                                  "; echo $? > rc; exec sleep 100000";
+        started = std::system(("tmux -L " + server + " -f " + quoted(config.string()) +
+                               " new-session -d -x 80 -y 25 " + quoted(shell))
+                                  .c_str()) == 0;
+    }
+    ~TmuxPane() { std::system(("tmux -L " + server + " kill-server >/dev/null 2>&1").c_str()); }
+    TmuxPane(const TmuxPane&) = delete;
+    TmuxPane& operator=(const TmuxPane&) = delete;
+
+    std::string tmux(const std::string& arguments) const {
+        return commandOutput("tmux -L " + server + " " + arguments + " 2>/dev/null");
+    }
+    Screen screen() const { return parseCapture(tmux("capture-pane -p -e")); }
+    std::string cursor() const { return tmux("display -p '#{cursor_x},#{cursor_y},#{cursor_flag}'"); }
+    std::string tty() const {
+        std::string name = tmux("display -p '#{pane_tty}'");
+        while (!name.empty() && name.back() == '\n') name.pop_back();
+        return name;
+    }
+
+    std::string server;
+    bool started = false;
+};
+
+// Polls until the condition holds or about thirty seconds have passed.
+bool eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 3000; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+bool finished() { return fs::exists("rc") && fs::file_size("rc") > 0; }
+
+struct ScreenCase {
+    const char* name;
+    const char* log;
+    std::vector<std::string> figures;  // the last refresh; empty when there is none
+};
+
+class FinalScreen : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(FinalScreen, ShowsTheSummaryInItsColoursWithTheCursorOnRow21) {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    ScratchDirectory scratch;
+    writeFile("bimodem.log", GetParam().log);
+    const std::string before = todaysDate();
+    TmuxPane pane(scratch.path, "talwnd");
+    ASSERT_TRUE(pane.started);
+    ASSERT_TRUE(eventually(finished));
+    const std::string after = todaysDate();
+    EXPECT_EQ(readFile("rc"), "0\n");
+
+    Screen expected = expectedFrame(after);
+    if (!GetParam().figures.empty()) putFigures(expected, GetParam().figures);
+    Screen actual = pane.screen();
+    if (before != after && describeRow(actual[3], false) != describeRow(expected[3], false)) {
+        expected = expectedFrame(before);
+        if (!GetParam().figures.empty()) putFigures(expected, GetParam().figures);
+    }
+    expectScreen(actual, expected);
+    EXPECT_EQ(pane.cursor(), "0,20,1\n") << "cursor visible at row 21, column 1";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, FinalScreen,
+    ::testing::Values(
+        ScreenCase{"EmptyLog", "", {}},
+        ScreenCase{"FewTransfers",
+                   "D 12-19-2026 Bimodem 1.25 session log\r\n"
+                   "14:09:25 1 S   975756    10:49 1501.6 ARCHIVE.ZIP\r\n"
+                   "14:23:41 0 R  Aborted: carrier lost        QMODEM45.ZIP\r\n"
+                   "14:04:57 1 R  1156422    12:26 1549.2 UTILS.ARC\r\n"
+                   "14:10:48 1 S    15691     0:59 1598.4 NODELIST.A45\r\n",
+                   {"     2", "     1", "   991,447", " 1,156,422", "  0", "  1", " 1550.0", " 1549.2", "     3",
+                    " 2,147,869", "  1", " 1549.6", "    11", "48", "    12", "26"}},
+        // A billion bytes do not fit "#########,": the overflow form covers
+        // the start of the "Aborts:" label.
+        ScreenCase{"ByteTotalInOverflowForm",
+                   "14:09:25 1 S      1E9     1:00 1000.0 HUGE.ZIP\r\n",
+                   {"     1", "     0", "%1,000,000,000", "         0", "  0", "  0", " 1000.0", "    0.0", "     1",
+                    "%1,000,000,000", "  0", "  500.0", "     1", " 0", "     0", " 0"}}),
+    [](const ::testing::TestParamInfo<ScreenCase>& screenCase) { return std::string(screenCase.param.name); });
+
+std::string rowText(const Screen& screen, int row) {
+    std::string text = describeRow(screen[static_cast<std::size_t>(row - 1)], false);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+TEST(TerminalRun, MissingLogWaitsForAKeyThenEnds) {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    ScratchDirectory scratch;
+    TmuxPane pane(scratch.path, "talwnd /H");
+    ASSERT_TRUE(pane.started);
+    ASSERT_TRUE(eventually([&] { return rowText(pane.screen(), 23) == "Hit any key to return to system"; }))
+        << rowText(pane.screen(), 23);
+    const Screen waiting = pane.screen();
+    EXPECT_EQ(rowText(waiting, 21), "File not found in module TALWND10 at address 0001:0010");
+    EXPECT_EQ(rowText(waiting, 4).rfind("     \u2551  ", 0), 0u) << "the frame stays above";
+    EXPECT_FALSE(finished()) << "the program waits for a key";
+
+    // A key pressed during the short pause before the wait is discarded as
+    // pending, so the key is pressed again until the program has ended.
+    int presses = 0;
+    ASSERT_TRUE(eventually([&] {
+        if (presses++ % 20 == 0) pane.tmux("send-keys x");
+        return finished();
+    }));
+    EXPECT_EQ(readFile("rc"), "0\n");
+    EXPECT_FALSE(fs::exists("talwnd.his"));
+    const std::string cursor = pane.cursor();
+    EXPECT_EQ(cursor.substr(cursor.rfind(',')), ",1\n") << "cursor shown again: " << cursor;
+}
+
+TEST(TerminalRun, SigtermDuringALongRunLeavesTheTerminalUsable) {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    ScratchDirectory scratch;
+    const fs::path maker = fs::path(TALWND_SOURCE_DIR) / "build" / "release" / "bench" / "make_log";
+    if (!fs::exists(maker) || std::system((maker.string() + " 300000000 bimodem.log").c_str()) != 0) {
+        std::string block;
+        for (int i = 0; i < 10000; ++i) block += "14:09:25 1 S   975756    10:49 1501.6 ARCHIVE.ZIP\r\n";
+        std::ofstream log("bimodem.log", std::ios::binary);
+        for (int i = 0; i < 600; ++i) log << block;
+    }
+    TmuxPane pane(scratch.path, "talwnd");
+    ASSERT_TRUE(pane.started);
+    ASSERT_TRUE(eventually([&] { return pane.screen()[13][20].glyph != " "; })) << "figures are being refreshed";
+    ASSERT_FALSE(finished()) << "the log is too short to interrupt";
+    const pid_t pid = static_cast<pid_t>(std::stol(readFile("pid")));
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(eventually(finished));
+
+    const std::string cursor = pane.cursor();
+    EXPECT_EQ(cursor.substr(cursor.rfind(',')), ",1\n") << "cursor visible: " << cursor;
+    const std::string modes = commandOutput("stty -a -F " + pane.tty());
+    EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
+    EXPECT_NE(modes.find(" icanon "), std::string::npos) << modes;
+}
+
+}  // namespace
+}  // namespace talwnd::testing
