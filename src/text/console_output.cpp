@@ -158,13 +158,16 @@ void onResize(int) {
 
 void onDisplayTimer(int) { displayDue = 1; }
 
+void claimSignal(ConsoleOutput& output, int signal, void (*handler)(int)) {
+    setHandler(signal, handler);
+    output.takenSignals |= bitOf(signal);
+}
+
 // A signal ignored when the run started (as under nohup) stays ignored.
 void takeSignal(ConsoleOutput& output, int signal, void (*handler)(int)) {
     struct sigaction current {};
     ::sigaction(signal, nullptr, &current);
-    if (current.sa_handler != SIG_DFL) return;
-    setHandler(signal, handler);
-    output.takenSignals |= bitOf(signal);
+    if (current.sa_handler == SIG_DFL) claimSignal(output, signal, handler);
 }
 
 void giveSignalsBack(ConsoleOutput& output) {
@@ -202,8 +205,9 @@ void openTerminal(ConsoleOutput& output) {
         output.inputIsTerminal && ::tcgetattr(output.inputFd, &terminalRestore.inputMode) == 0;
     for (const int signal : endingSignals) takeSignal(output, signal, onEndingSignal);
     takeSignal(output, SIGTSTP, onSuspend);
-    takeSignal(output, SIGWINCH, onResize);
-    takeSignal(output, SIGALRM, onDisplayTimer);
+    // The display needs these two whatever the run inherited.
+    claimSignal(output, SIGWINCH, onResize);
+    claimSignal(output, SIGALRM, onDisplayTimer);
     const termios run = runModeOf(terminalRestore.outputMode);
     ::tcsetattr(output.outputFd, TCSANOW, &run);
     displayDue = 0;

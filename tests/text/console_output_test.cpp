@@ -203,18 +203,21 @@ TEST(TerminalOutput, NoColourWhenNoColorIsSetAndNotEmpty) {
     }
 }
 
-TEST(TerminalOutput, DueUpdatesComeWhileTheRunGoesOn) {
-    Pty pty(25, 80);
-    Console c;
-    c.open(pty.program, pty.program);
-    drawSomething(c.console);
-    std::string bytes;
-    for (int i = 0; i < 2000 && bytes.empty(); ++i) {
-        updateDisplayIfDue(c.console);
-        bytes = drain(pty.user, 1);
+TEST(TerminalOutput, DueUpdatesComeWhileTheRunGoesOnEvenWithTheTimerSignalIgnoredBefore) {
+    for (const auto inherited : {SIG_DFL, SIG_IGN}) {
+        std::signal(SIGALRM, inherited);
+        Pty pty(25, 80);
+        Console c;
+        c.open(pty.program, pty.program);
+        drawSomething(c.console);
+        std::string bytes;
+        for (int i = 0; i < 2000 && bytes.empty(); ++i) {
+            updateDisplayIfDue(c.console);
+            bytes = drain(pty.user, 1);
+        }
+        EXPECT_NE(bytes.find("\xE2\x95\x94"), std::string::npos);  // the frame corner
+        closeConsoleOutput(c.console);
     }
-    EXPECT_NE(bytes.find("\xE2\x95\x94"), std::string::npos);  // the frame corner
-    closeConsoleOutput(c.console);
 }
 
 TEST(TerminalOutput, SignalGivesTheTerminalBackAndStillEndsTheProcess) {
