@@ -27,7 +27,7 @@ struct TerminalRestore {
     bool colour = true;
     termios outputMode{};
     termios inputMode{};
-    volatile std::sig_atomic_t cursorRow = 1;
+    volatile std::sig_atomic_t cursorRow = 0;  // 0 until the first refresh: nothing to put back
     volatile std::sig_atomic_t cursorColumn = 1;
 };
 TerminalRestore terminalRestore;
@@ -106,9 +106,11 @@ void setDisplayTimer(bool running) {
 
 // Safe in a signal handler.
 void giveTerminalBack() {
-    char bytes[cursorShownCapacity];
-    const TerminalPosition at{terminalRestore.cursorRow, terminalRestore.cursorColumn};
-    writeAll(terminalRestore.outputFd, bytes, cursorShownSequence(bytes, at, terminalRestore.colour));
+    if (terminalRestore.cursorRow != 0) {
+        char bytes[cursorShownCapacity];
+        const TerminalPosition at{terminalRestore.cursorRow, terminalRestore.cursorColumn};
+        writeAll(terminalRestore.outputFd, bytes, cursorShownSequence(bytes, at, terminalRestore.colour));
+    }
     if (terminalRestore.inputSaved) ::tcsetattr(terminalRestore.inputFd, TCSANOW, &terminalRestore.inputMode);
     ::tcsetattr(terminalRestore.outputFd, TCSANOW, &terminalRestore.outputMode);
 }
@@ -198,8 +200,7 @@ void openTerminal(ConsoleOutput& output) {
     terminalRestore.outputFd = output.outputFd;
     terminalRestore.inputFd = output.inputFd;
     terminalRestore.colour = output.view.colour;
-    terminalRestore.cursorRow = 1;
-    terminalRestore.cursorColumn = 1;
+    terminalRestore.cursorRow = 0;
     ::tcgetattr(output.outputFd, &terminalRestore.outputMode);
     terminalRestore.inputSaved =
         output.inputIsTerminal && ::tcgetattr(output.inputFd, &terminalRestore.inputMode) == 0;
