@@ -1,8 +1,9 @@
 // The whole scan of an arbitrary log, then the report texts and the history
-// block. The scan ends normally or with "Overflow" or "Type mismatch" from a
-// field or a total; it comes out the same whatever the size of the read
-// buffer; the summary is refreshed once per completed transfer; and every
-// report text and history line has the layout of its kind.
+// block. The reader splits the log into the lines that its bytes define; the
+// scan ends normally or with "Overflow" or "Type mismatch" from a field or a
+// total, and comes out the same whatever the size of the read buffer; the
+// summary is refreshed once per completed transfer; and every report text
+// and history line has the layout of its kind.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "log/log_reader.h"
 #include "log/log_scanner.h"
 #include "log/transfer_totals.h"
+#include "log_lines.h"
 #include "private_directory.h"
 #include "report/history_file.h"
 #include "report/report_texts.h"
@@ -55,6 +57,18 @@ std::string readAndRemove(const char* name) {
     close(descriptor);
     unlink(name);
     return bytes;
+}
+
+void checkLines(const std::uint8_t* data, std::size_t size, std::size_t bufferSize) {
+    std::vector<char> buffer(bufferSize);
+    LogReader reader{openLog(), buffer};
+    LogLine line;
+    for (const std::string& expected : logLines({reinterpret_cast<const char*>(data), size})) {
+        require(readLine(reader, line), "the reader finds every line");
+        require(std::string_view(line.bytes.data(), line.length) == expected, "the reader keeps each line's bytes");
+    }
+    require(!readLine(reader, line), "the reader finds no line beyond the data");
+    closeLog(reader.log);
 }
 
 Scan scanWithBuffer(std::size_t bufferSize) {
@@ -113,8 +127,10 @@ void checkLog(const std::uint8_t* data, std::size_t size) {
     writeLog(data, size);
     // Small buffers put block boundaries between any two bytes: between a
     // carriage return and its line feed, inside runs of NULs.
+    const std::size_t smallBuffer = 1 + size % 16;
+    checkLines(data, size, smallBuffer);
     const Scan scan = scanWithBuffer(largestLog);
-    require(sameScan(scan, scanWithBuffer(1 + size % 16)), "the scan does not depend on the read buffer's size");
+    require(sameScan(scan, scanWithBuffer(smallBuffer)), "the scan does not depend on the read buffer's size");
     if (scan.failure) {
         checkFailure(*scan.failure);
         return;
