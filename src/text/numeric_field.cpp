@@ -1,7 +1,9 @@
 #include "text/numeric_field.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "text/decimal_digits.h"
 #include "text/number_to_text.h"
@@ -86,18 +88,85 @@ ShortText fieldText(NumericFieldFormat format, const DecimalForm& form, char let
     return text;
 }
 
+// The normal and "%" forms of a magnitude already rounded to the field, given
+// as a whole number of units of the field's last place; false where the
+// exponent form is due. Built from the right, with no decimal form at all.
+bool unitsText(NumericFieldFormat format, bool negative, std::uint64_t units, ShortText& text) {
+    char reversed[32];
+    int length = 0;
+    for (int place = 0; place < format.decimals; ++place, units /= 10)
+        reversed[length++] = digitCharacter(static_cast<int>(units % 10));
+    if (format.decimals > 0) reversed[length++] = '.';
+    int k = 0;
+    for (; units != 0; units /= 10, ++k) {
+        if (format.grouping && k > 0 && k % 3 == 0) reversed[length++] = ',';
+        reversed[length++] = digitCharacter(static_cast<int>(units % 10));
+    }
+    const int marks = format.grouping && k > 0 ? (k - 1) / 3 : 0;
+    const int excess = k + marks + (negative ? 1 : 0) - format.integerPositions;
+    if (excess > widestFullExcess) return false;
+    if (k == 0) reversed[length++] = '0';
+    if (negative) reversed[length++] = '-';
+    if (excess > 0) {
+        reversed[length++] = '%';
+    } else {
+        for (int i = -excess - (k == 0 ? 1 : 0); i > 0; --i) reversed[length++] = ' ';
+    }
+    while (length > 0) text.append(reversed[--length]);
+    return true;
+}
+
+// The units of the field's last place in |value| rounded half up, where that
+// is sure to agree with rounding its 16-digit form: a whole number of units
+// below 2^53 (whose 16-digit form is itself), or a magnitude below 2^23 units
+// not within a millionth of a unit of a half (the 16-digit form and the two
+// roundings here each move it by far less than that).
+bool roundedUnits(NumericFieldFormat format, double value, std::uint64_t& units) {
+    static constexpr double scales[] = {1, 10, 100, 1000};
+    if (format.decimals > 3) return false;
+    const double scaled = std::fabs(value) * scales[format.decimals];
+    if (scaled == std::floor(scaled) && scaled < 9007199254740992.0 && std::fabs(value) < 1e15) {
+        units = static_cast<std::uint64_t>(scaled);  // a whole number below 2^53: its own digits
+        return true;
+    }
+    if (!(scaled < 8388608.0)) return false;
+    const double shifted = scaled + 0.5;
+    const double whole = std::floor(shifted);
+    const double fraction = shifted - whole;
+    if (!(fraction > 1e-6 && fraction < 1 - 1e-6)) return false;
+    units = static_cast<std::uint64_t>(whole);
+    return true;
+}
+
+ShortText floatingFieldText(NumericFieldFormat format, double value, char letter) {
+    ShortText text;
+    if (std::uint64_t units; roundedUnits(format, value, units) && unitsText(format, value < 0, units, text))
+        return text;
+    return fieldTextOf(format, decimalDigits(value), letter);
+}
+
 }  // namespace
 
+ShortText fieldTextOf(NumericFieldFormat format, const DecimalForm& form, char letter) {
+    return fieldText(format, form, letter);
+}
+
 ShortText formatNumericField(NumericFieldFormat format, std::int32_t value) {
+    ShortText text;
+    const std::uint64_t magnitude = value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                              : static_cast<std::uint64_t>(value);
+    std::uint64_t units = magnitude;
+    for (int place = 0; place < format.decimals; ++place) units *= 10;
+    if (format.decimals <= 3 && unitsText(format, value < 0, units, text)) return text;
     return fieldText(format, integerDigits(value), 'E');
 }
 
 ShortText formatNumericField(NumericFieldFormat format, float value) {
-    return fieldText(format, decimalDigits(static_cast<double>(value)), 'E');  // widening is exact
+    return floatingFieldText(format, static_cast<double>(value), 'E');  // widening is exact
 }
 
 ShortText formatNumericField(NumericFieldFormat format, double value) {
-    return fieldText(format, decimalDigits(value), 'D');
+    return floatingFieldText(format, value, 'D');
 }
 
 }  // namespace talwnd

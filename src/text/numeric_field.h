@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "text/decimal_digits.h"
 #include "text/short_text.h"
 
 namespace talwnd {
@@ -53,5 +54,10 @@ ShortText formatNumericField(NumericFieldFormat format, double value);
 // Any other type would be converted silently and lose its kind.
 template <typename T>
 ShortText formatNumericField(NumericFieldFormat format, T value) = delete;
+
+// The field text of a decimal form, with the given exponent letter: the way
+// every figure's text is defined, which formatNumericField takes shorter
+// ways to wherever they give the same text.
+ShortText fieldTextOf(NumericFieldFormat format, const DecimalForm& form, char letter);
 
 }  // namespace talwnd
