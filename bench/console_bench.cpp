@@ -30,12 +30,13 @@ void addTransfer(TransferTotals& totals, int i) {
 
 void refreshLoop(benchmark::State& state, TextConsole& console) {
     TransferTotals totals;
+    ScreenSummary summary;
     clearScreen(console);
     drawFrame(console, "03-07-1991");
     int i = 0;
     for (auto _ : state) {
         addTransfer(totals, ++i);
-        refreshFigures(console, totals);
+        refreshFigures(console, summary, totals);
         updateDisplayIfDue(console);
     }
 }
@@ -102,13 +103,14 @@ void BM_TerminalRenderAfterRefresh(benchmark::State& state) {
     TerminalView view;
     view.rows = 25;
     auto out = std::make_unique<OutputBuffer>();
+    ScreenSummary summary;
     renderChanges(console.screen, view, *out);
     TransferTotals totals;
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
         addTransfer(totals, ++i);
-        refreshFigures(console, totals);
+        refreshFigures(console, summary, totals);
         out->length = 0;
         state.ResumeTiming();
         renderChanges(console.screen, view, *out);

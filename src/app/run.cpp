@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/failure.h"
 #include "cmdline/switch_scan.h"
 #include "log/log_reader.h"
 #include "log/log_scanner.h"
@@ -31,15 +32,24 @@ void run(TextConsole& console, const char* const* environment) {
     resetTotals(totals);
     clearScreen(console);
     drawFrame(console, dateText(localDateToday()).view());
-    {
+    ScreenSummary summary;
+    summary.deferring = displayShowsOnlyUpdates(console);
+    try {
         OpenLog log;
         std::vector<char> buffer(logBlockSize);
         LogReader reader{log.file, buffer};
         scanLog(reader, totals, [&](const TransferTotals& current) {
-            refreshFigures(console, current);
-            updateDisplayIfDue(console);
+            refreshFigures(console, summary, current);
+            if (displayUpdateDue()) {
+                completeRefresh(console, summary);
+                updateDisplay(console);
+            }
         });
+    } catch (const Failure&) {
+        completeRefresh(console, summary);  // the failure report follows the last refresh
+        throw;
     }
+    completeRefresh(console, summary);
     const ReportTexts texts = buildReportTexts(totals);
     placeCursor(console, 21, 1);
     scanSwitches(environmentValue(environment, "CMDLINE"), [&](Report report) {

@@ -1,6 +1,10 @@
 #include "report/screen_summary.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "report/frame_text.h"
+#include "text/numeric_field.h"
 #include "text/numeric_field_writer.h"
 
 namespace talwnd {
@@ -37,17 +41,95 @@ void labelRow(TextConsole& console, std::string_view indent, std::string_view la
     writeLine(console, frameSide);
 }
 
-template <typename Value>
-void figureAt(TextConsole& console, int row, int column, NumericFieldFormat format, Value value) {
-    placeCursor(console, row, column);
-    writeNumericField(console, format, value);
+enum class Kind : unsigned char { integer, single, real };
+
+struct Place {
+    int row;
+    int column;
+    NumericFieldFormat format;
+    Kind kind;
+    bool seconds;  // written after a ":"
+};
+
+// The figures in the order they are written.
+constexpr std::array<Place, summaryFigureCount> places = {{
+    {9, 16, countField, Kind::real, false},      {11, 16, countField, Kind::real, false},
+    {9, 31, byteField, Kind::integer, false},    {11, 31, byteField, Kind::integer, false},
+    {9, 51, abortField, Kind::single, false},    {11, 51, abortField, Kind::real, false},
+    {9, 65, rateField, Kind::real, false},       {11, 65, rateField, Kind::real, false},
+    {14, 16, countField, Kind::real, false},     {14, 31, byteField, Kind::integer, false},
+    {14, 51, abortField, Kind::real, false},     {14, 65, rateField, Kind::real, false},
+    {17, 29, minutesField, Kind::single, false}, {17, 35, secondsField, Kind::single, true},
+    {17, 50, minutesField, Kind::real, false},   {17, 56, secondsField, Kind::real, true},
+}};
+
+// Every figure as a double, which holds integers and singles exactly.
+std::array<double, summaryFigureCount> figureValues(const TransferTotals& totals) {
+    const UploadTotals& up = totals.uploads;
+    const DownloadTotals& down = totals.downloads;
+    return {up.transfers,
+            down.transfers,
+            static_cast<double>(up.bytes),
+            static_cast<double>(down.bytes),
+            static_cast<double>(up.aborts),
+            down.aborts,
+            uploadAverageRate(totals),
+            downloadAverageRate(totals),
+            combinedTransfers(totals),
+            static_cast<double>(totals.totalBytes),
+            combinedAborts(totals),
+            combinedAverageRate(totals),
+            static_cast<double>(up.minutes),
+            static_cast<double>(up.seconds),
+            down.minutes,
+            down.seconds};
 }
 
-template <typename Value>
-void secondsAt(TextConsole& console, int column, Value seconds) {
-    placeCursor(console, 17, column);
-    writeText(console, ":");
-    writeNumericField(console, secondsField, seconds);
+ShortText figureText(const Place& place, double value) {
+    switch (place.kind) {
+        case Kind::integer: return formatNumericField(place.format, static_cast<std::int32_t>(value));
+        case Kind::single: return formatNumericField(place.format, static_cast<float>(value));
+        case Kind::real: break;
+    }
+    return formatNumericField(place.format, value);
+}
+
+// The figure's text, made again only when its value changed.
+const ShortText& textOf(ScreenSummary& summary, std::size_t figure, double value) {
+    if (!summary.known[figure] || std::memcmp(&summary.values[figure], &value, sizeof value) != 0) {
+        summary.texts[figure] = figureText(places[figure], value);
+        summary.values[figure] = value;
+        summary.known[figure] = true;
+    }
+    return summary.texts[figure];
+}
+
+void writeFigure(TextConsole& console, ScreenSummary& summary, std::size_t figure, double value) {
+    const Place& place = places[figure];
+    placeCursor(console, place.row, place.column);
+    if (place.seconds) writeText(console, ":");
+    writeNumericField(console, textOf(summary, figure, value));
+}
+
+// Whether the figure's text surely has its field's normal width: fewer
+// integer digits than would need one position more than the field has,
+// with room to spare for rounding.
+bool surelyFits(NumericFieldFormat format, double value) {
+    int positive = 0;
+    while (positive + 1 + (format.grouping ? positive / 3 : 0) <= format.integerPositions) ++positive;
+    int negative = 0;
+    while (negative + 2 + (format.grouping ? negative / 3 : 0) <= format.integerPositions) ++negative;
+    double positiveLimit = 1;
+    for (int i = 0; i < positive; ++i) positiveLimit *= 10;
+    double negativeLimit = 1;
+    for (int i = 0; i < negative; ++i) negativeLimit *= 10;
+    return value < positiveLimit - 1 && value > 1 - negativeLimit;
+}
+
+void writeAll(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals) {
+    colour(console, yellow);
+    const std::array<double, summaryFigureCount> values = figureValues(totals);
+    for (std::size_t figure = 0; figure < summaryFigureCount; ++figure) writeFigure(console, summary, figure, values[figure]);
 }
 
 }  // namespace
@@ -87,26 +169,23 @@ void drawFrame(TextConsole& console, std::string_view date) {
     frameLine(console, bottomRule());
 }
 
-void refreshFigures(TextConsole& console, const TransferTotals& totals) {
-    const UploadTotals& up = totals.uploads;
-    const DownloadTotals& down = totals.downloads;
+void refreshFigures(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals) {
+    if (!summary.deferring) {
+        writeAll(console, summary, totals);
+        return;
+    }
     colour(console, yellow);
-    figureAt(console, 9, 16, countField, up.transfers);
-    figureAt(console, 11, 16, countField, down.transfers);
-    figureAt(console, 9, 31, byteField, up.bytes);
-    figureAt(console, 11, 31, byteField, down.bytes);
-    figureAt(console, 9, 51, abortField, up.aborts);
-    figureAt(console, 11, 51, abortField, down.aborts);
-    figureAt(console, 9, 65, rateField, uploadAverageRate(totals));
-    figureAt(console, 11, 65, rateField, downloadAverageRate(totals));
-    figureAt(console, 14, 16, countField, combinedTransfers(totals));
-    figureAt(console, 14, 31, byteField, totals.totalBytes);
-    figureAt(console, 14, 51, abortField, combinedAborts(totals));
-    figureAt(console, 14, 65, rateField, combinedAverageRate(totals));
-    figureAt(console, 17, 29, minutesField, up.minutes);
-    secondsAt(console, 35, up.seconds);
-    figureAt(console, 17, 50, minutesField, down.minutes);
-    secondsAt(console, 56, down.seconds);
+    const std::array<double, summaryFigureCount> values = figureValues(totals);
+    for (std::size_t figure = 0; figure < summaryFigureCount; ++figure)
+        if (!surelyFits(places[figure].format, values[figure])) writeFigure(console, summary, figure, values[figure]);
+    summary.latest = totals;
+    summary.pending = true;
+}
+
+void completeRefresh(TextConsole& console, ScreenSummary& summary) {
+    if (!summary.pending) return;
+    summary.pending = false;
+    writeAll(console, summary, summary.latest);
 }
 
 }  // namespace talwnd

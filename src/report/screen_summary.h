@@ -3,12 +3,28 @@
 // today's date, the title and the labels, drawn once, and sixteen yellow
 // figures inside it, rewritten after every completed transfer.
 
+#include <array>
 #include <string_view>
 
 #include "log/transfer_totals.h"
+#include "text/short_text.h"
 #include "text/text_console.h"
 
 namespace talwnd {
+
+inline constexpr int summaryFigureCount = 16;
+
+// What the summary remembers between refreshes so as to skip work nobody
+// sees: each figure's last value and text, and, where the screen is seen only
+// when the display is brought up to date, the refresh that waits for it.
+struct ScreenSummary {
+    bool deferring = false;  // set for a terminal; a redirected stream sees every byte
+    bool pending = false;
+    TransferTotals latest;
+    std::array<double, summaryFigureCount> values{};  // exact, whatever the figure's kind
+    std::array<ShortText, summaryFigureCount> texts{};
+    std::array<bool, summaryFigureCount> known{};
+};
 
 // Rows 1 to 19 of a freshly cleared screen, from row 1, column 1; the cursor
 // ends in column 1 of row 20. `date` is today's date text (ten characters).
@@ -16,6 +32,14 @@ void drawFrame(TextConsole& console, std::string_view date);
 
 // Every figure at its place, in yellow; the cursor ends in column 1 of row
 // 18. A figure too wide for its field covers what follows it.
-void refreshFigures(TextConsole& console, const TransferTotals& totals);
+//
+// While deferring, only the figures that might be wider than their fields are
+// written at once; the others wait for completeRefresh. That leaves the
+// screen exactly as writing every refresh would: each figure's own field is
+// rewritten whole by every refresh, what a wider text covers beyond its field
+// is written in order as it happens, and no text reaches the end of a row.
+void refreshFigures(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals);
+// Writes the refresh that waits, if any.
+void completeRefresh(TextConsole& console, ScreenSummary& summary);
 
 }  // namespace talwnd

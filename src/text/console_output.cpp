@@ -273,6 +273,12 @@ void updateDisplayIfDue(TextConsole& console) {
     if (displayDue != 0) updateDisplay(console);
 }
 
+bool displayUpdateDue() { return displayDue != 0; }
+
+bool displayShowsOnlyUpdates(const TextConsole& console) {
+    return console.output != nullptr && console.output->kind == OutputKind::terminal;
+}
+
 void updateDisplay(TextConsole& console) {
     if (console.output == nullptr) return;
     ConsoleOutput& output = *console.output;

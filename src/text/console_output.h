@@ -50,6 +50,12 @@ void openConsoleOutput(ConsoleOutput& output, int inputFd = 0, int outputFd = 1)
 // Brings the terminal up to date when a fiftieth of a second has passed since
 // the last time; on a redirected stream, nothing.
 void updateDisplayIfDue(TextConsole& console);
+// Whether a fiftieth of a second has passed since the terminal was last
+// brought up to date; never on a redirected stream.
+bool displayUpdateDue();
+// Whether the user sees the screen only when the display is brought up to
+// date (a terminal), rather than every byte written (a redirected stream).
+bool displayShowsOnlyUpdates(const TextConsole& console);
 // Brings the terminal up to date now; writes out a redirected stream's buffer.
 void updateDisplay(TextConsole& console);
 // The final update, the cursor shown at the model's cursor, the terminal's

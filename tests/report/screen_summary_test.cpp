@@ -110,7 +110,8 @@ TransferTotals sampleTotals() {
 
 TEST(ScreenSummary, FiguresAtTheirPlaces) {
     TextConsole console = framed();
-    refreshFigures(console, sampleTotals());
+    ScreenSummary summary;
+    refreshFigures(console, summary, sampleTotals());
     EXPECT_EQ(rowText(console, 9),
               "     ║ Uploads:     3 Bytes:      12,345  Aborts:   1  Avg bps:  1650.5 ║");
     EXPECT_EQ(rowText(console, 11),
@@ -139,7 +140,8 @@ TEST(ScreenSummary, UploadsOnlyShowAZeroDownloadAverageAndHalfTheUploadOne) {
     totals.uploads = {2, 2000, 0, 601, 0, 30};
     totals.totalBytes = 2000;
     TextConsole console = framed();
-    refreshFigures(console, totals);
+    ScreenSummary summary;
+    refreshFigures(console, summary, totals);
     EXPECT_EQ(rowText(console, 9).substr(rowText(console, 9).find("Avg bps:"), 16), "Avg bps:   300.5");
     EXPECT_EQ(rowText(console, 11).substr(rowText(console, 11).find("Avg bps:"), 16), "Avg bps:     0.0");
     EXPECT_EQ(rowText(console, 14).substr(rowText(console, 14).find("Avg bps:"), 16), "Avg bps:   150.3");
@@ -151,9 +153,44 @@ TEST(ScreenSummary, OverflowingFigureCoversTheNextLabel) {
     totals.uploads.aborts = 123456789.0f;
     totals.uploads.rateSum = 1234567.0 * 2147483647.0;
     TextConsole console = framed();
-    refreshFigures(console, totals);
+    ScreenSummary summary;
+    refreshFigures(console, summary, totals);
     EXPECT_EQ(rowText(console, 9),
               "     ║ Uploads:%1,234,567es:           0  Aborts: % 12E+07 bps: % 2147.5D+06");
+}
+
+// Refreshes that wait for the display update must leave the screen exactly
+// as writing each of them would, also where wider texts come and go and leave
+// characters behind.
+TEST(ScreenSummary, WaitingRefreshesLeaveTheSameScreen) {
+    TextConsole everyRefresh = framed();
+    TextConsole waiting = framed();
+    ScreenSummary plain;
+    ScreenSummary deferred;
+    deferred.deferring = true;
+    TransferTotals totals;
+    std::uint32_t state = 12345;
+    const auto next = [&] { return state = state * 1103515245u + 12345u; };
+    for (int i = 0; i < 3000; ++i) {
+        const Direction direction = next() % 3 == 0 ? Direction::upload : Direction::download;
+        const std::int32_t bytes = static_cast<std::int32_t>(next() % 4 == 0 ? next() : next() % 2000000);
+        const auto minutes = static_cast<float>(next() % 4 == 0 ? next() % 100000 : next() % 10);
+        const auto seconds = static_cast<float>(next() % 100);
+        const double rate = next() % 8 == 0 ? 1e9 / (1 + next() % 7) : static_cast<double>(next() % 30000) / 10;
+        addCompletedTransfer(totals, direction, {bytes, minutes, seconds, rate});
+        if (next() % 5 == 0) countAbort(totals, direction);
+        if (next() % 500 == 0) totals.uploads.aborts = static_cast<float>(next() % 5000);
+        refreshFigures(everyRefresh, plain, totals);
+        refreshFigures(waiting, deferred, totals);
+        if (next() % 97 == 0) {
+            completeRefresh(waiting, deferred);
+            ASSERT_EQ(waiting.screen.cells, everyRefresh.screen.cells) << "after refresh " << i;
+        }
+    }
+    completeRefresh(waiting, deferred);
+    EXPECT_EQ(waiting.screen.cells, everyRefresh.screen.cells);
+    EXPECT_EQ(waiting.screen.row, everyRefresh.screen.row);
+    EXPECT_EQ(waiting.screen.column, everyRefresh.screen.column);
 }
 
 }  // namespace
