@@ -1,5 +1,7 @@
 // The figure texts on arbitrary bit patterns: bytes 0–3 are a 32-bit
-// integer, 4–7 a single and 8–15 a double. Each becomes its number text and
+// integer, 4–7 a single and 8–15 a double; the integer's hundredths make a
+// second double, a figure like the averages whose 16-digit form often ends
+// in a 5 right where a field rounds. Each becomes its number text and
 // its text in each of the six numeric fields, and every text is read back:
 // it must have the layout of its kind and stand for the figure's decimal
 // form, rounded as the kind and the field say.
@@ -152,5 +154,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     talwnd::fuzz::checkInteger(integer);
     talwnd::fuzz::checkSingle(single);
     talwnd::fuzz::checkDouble(number);
+    talwnd::fuzz::checkDouble(static_cast<double>(integer) / 100);
     return 0;
 }
