@@ -27,6 +27,13 @@ std::int32_t storeInteger(double value, Step step);
 void storeSum(double& variable, double a, double b, Step step);
 void storeSum(float& variable, float a, float b, Step step);
 
+// a / b divided in extended precision and rounded to double. The quotient of
+// finite doubles with b ≠ 0 in this program never leaves the double range.
+double roundedQuotient(double a, double b);
+
+// (a + b) / 2 in extended precision, rounded to double once.
+double meanOfTwo(double a, double b);
+
 // The exact extended value of a variable of either precision.
 inline Extended extendedOf(double value) { return fromDouble(value); }
 inline Extended extendedOf(float value) { return fromSingle(value); }

@@ -2,13 +2,11 @@
 
 #include <cstdint>
 
-#include "log/extended.h"
 #include "log/stored_value.h"
 
 namespace talwnd {
 namespace {
 
-const Extended two = fromInteger(2);
 
 // Byte sums wrap around in two's complement, without an overflow check.
 std::int32_t wrappingSum(std::int32_t a, std::int32_t b) {
@@ -44,7 +42,7 @@ void countOne(Totals& direction) {
 template <class Totals>
 double averageRate(const Totals& direction) {
     if (direction.transfers == 0) return 0;
-    return toDouble(divide(fromDouble(direction.rateSum), fromDouble(direction.transfers)));
+    return roundedQuotient(direction.rateSum, direction.transfers);
 }
 
 }  // namespace
@@ -77,8 +75,7 @@ double combinedAborts(const TransferTotals& totals) {
 // The plain mean of the two averages: summed and halved in extended, rounded
 // once.
 double combinedAverageRate(const TransferTotals& totals) {
-    const Extended sum = add(fromDouble(uploadAverageRate(totals)), fromDouble(downloadAverageRate(totals)));
-    return toDouble(divide(sum, two));
+    return meanOfTwo(uploadAverageRate(totals), downloadAverageRate(totals));
 }
 
 }  // namespace talwnd

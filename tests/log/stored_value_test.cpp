@@ -38,8 +38,37 @@ TEST(StoredValue, SumsAgreeWithTheExtendedSum) {
         double quick = 0;
         storeSum(quick, a, b, Step::addTransfer);
         ASSERT_EQ(quick, toDouble(add(fromDouble(a), fromDouble(b)))) << a << " + " << b;
+        ASSERT_EQ(meanOfTwo(a, b), toDouble(divide(add(fromDouble(a), fromDouble(b)), fromInteger(2))))
+            << a << " + " << b;
     }
     EXPECT_GT(nearHalf, 0);
+}
+
+// The same for the quotients of the average rates: sums of rates over counts,
+// and quotients built to fall near half-way points.
+TEST(StoredValue, QuotientsAgreeWithTheExtendedQuotient) {
+    std::mt19937_64 random(1650);
+    for (int i = 0; i < 1'000'000; ++i) {
+        double a;
+        double b;
+        switch (i % 3) {
+            case 0:
+                a = static_cast<double>(random() % 100'000'000'000) / 10;
+                b = static_cast<double>(1 + random() % 20'000'000);
+                break;
+            case 1: {  // b · (q plus half a unit), give or take a little
+                b = static_cast<double>(1 + random() % 1'000'000);
+                const double q = fromBits((random() & 0x000F'FFFF'FFFF'FFFF) | (std::uint64_t{1023 + random() % 30} << 52));
+                a = b * (q + std::ldexp(1.0, std::ilogb(q) - 53)) * (1 + static_cast<double>(static_cast<int>(random() % 5) - 2) * 0x1p-60);
+                break;
+            }
+            default:
+                a = fromBits((random() & 0x800F'FFFF'FFFF'FFFF) | (std::uint64_t{600 + random() % 800} << 52));
+                b = fromBits((random() & 0x800F'FFFF'FFFF'FFFF) | (std::uint64_t{600 + random() % 800} << 52));
+                break;
+        }
+        ASSERT_EQ(roundedQuotient(a, b), toDouble(divide(fromDouble(a), fromDouble(b)))) << a << " / " << b;
+    }
 }
 
 TEST(StoredValue, SumsOfWholeNumbersAndTheirLimits) {
