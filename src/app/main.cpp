@@ -16,6 +16,7 @@ int main() {
     openConsoleOutput(output);
     TextConsole console;
     console.output = &output;
+    console.screenBypassed = output.kind == OutputKind::redirected;
     try {
         run(console, environ);
     } catch (const Failure& failure) {

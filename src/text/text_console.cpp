@@ -54,6 +54,10 @@ void placeCursor(TextConsole& console, int row, int column) {
 }
 
 void writeText(TextConsole& console, std::string_view text) {
+    if (console.screenBypassed) {
+        outputText(*console.output, text);
+        return;
+    }
     Screen& screen = console.screen;
     // Row by row rather than byte by byte: the figures of every refresh pass
     // through here.
@@ -71,6 +75,10 @@ void writeText(TextConsole& console, std::string_view text) {
 }
 
 void lineEnd(TextConsole& console) {
+    if (console.screenBypassed) {
+        outputLineEnd(*console.output);
+        return;
+    }
     advanceLine(console.screen);
     if (console.output != nullptr) outputLineEnd(*console.output);
 }

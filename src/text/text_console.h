@@ -33,6 +33,9 @@ struct ConsoleOutput;  // terminal or redirected stream; defined by the output c
 struct TextConsole {
     Screen screen;
     ConsoleOutput* output = nullptr;  // none in tests of the model alone
+    // Set for a redirected stream: text and line ends go there instead of the
+    // screen, so the cells are left alone.
+    bool screenBypassed = false;
 };
 
 void clearScreen(TextConsole& console);
