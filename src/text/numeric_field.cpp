@@ -92,27 +92,32 @@ ShortText fieldText(NumericFieldFormat format, const DecimalForm& form, char let
 // as a whole number of units of the field's last place; false where the
 // exponent form is due. Built from the right, with no decimal form at all.
 bool unitsText(NumericFieldFormat format, bool negative, std::uint64_t units, ShortText& text) {
-    char reversed[32];
-    int length = 0;
-    for (int place = 0; place < format.decimals; ++place, units /= 10)
-        reversed[length++] = digitCharacter(static_cast<int>(units % 10));
-    if (format.decimals > 0) reversed[length++] = '.';
+    std::uint64_t scale = 1;
+    for (int place = 0; place < format.decimals; ++place) scale *= 10;
+    std::uint64_t integer = units / scale;
+    std::uint64_t fraction = units % scale;
     int k = 0;
-    for (; units != 0; units /= 10, ++k) {
-        if (format.grouping && k > 0 && k % 3 == 0) reversed[length++] = ',';
-        reversed[length++] = digitCharacter(static_cast<int>(units % 10));
-    }
+    for (std::uint64_t rest = integer; rest != 0; rest /= 10) ++k;
     const int marks = format.grouping && k > 0 ? (k - 1) / 3 : 0;
     const int excess = k + marks + (negative ? 1 : 0) - format.integerPositions;
     if (excess > widestFullExcess) return false;
-    if (k == 0) reversed[length++] = '0';
-    if (negative) reversed[length++] = '-';
-    if (excess > 0) {
-        reversed[length++] = '%';
-    } else {
-        for (int i = -excess - (k == 0 ? 1 : 0); i > 0; --i) reversed[length++] = ' ';
+    // Below 1 the "0" in front of the point takes one of the free positions.
+    const int lead = excess > 0 ? 1 : -excess - (k == 0 ? 1 : 0);
+    const int length = lead + (negative ? 1 : 0) + (k == 0 ? 1 : k + marks) +
+                       (format.decimals > 0 ? 1 + format.decimals : 0);
+    char* const chars = text.chars.data();
+    int at = length;
+    for (int place = 0; place < format.decimals; ++place, fraction /= 10)
+        chars[--at] = digitCharacter(static_cast<int>(fraction % 10));
+    if (format.decimals > 0) chars[--at] = '.';
+    if (k == 0) chars[--at] = '0';
+    for (int digit = 0; digit < k; ++digit, integer /= 10) {
+        if (format.grouping && digit > 0 && digit % 3 == 0) chars[--at] = ',';
+        chars[--at] = digitCharacter(static_cast<int>(integer % 10));
     }
-    while (length > 0) text.append(reversed[--length]);
+    if (negative) chars[--at] = '-';
+    for (int i = 0; i < at; ++i) chars[static_cast<std::size_t>(i)] = excess > 0 ? '%' : ' ';
+    text.length = static_cast<std::uint8_t>(length);
     return true;
 }
 
