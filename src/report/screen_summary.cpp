@@ -126,6 +126,39 @@ bool surelyFits(NumericFieldFormat format, double value) {
     return value < positiveLimit - 1 && value > 1 - negativeLimit;
 }
 
+// The bytes a refresh sends to a redirected stream, where placing the cursor
+// adds nothing and each line end is CR LF: the same bytes as writing the
+// figures one by one.
+void writeStream(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals) {
+    colour(console, yellow);
+    const std::array<double, summaryFigureCount> values = figureValues(totals);
+    bool remake = summary.streamLength == 0;
+    for (std::size_t figure = 0; figure < summaryFigureCount; ++figure) {
+        const std::size_t oldLength = summary.texts[figure].length;
+        const ShortText& text = textOf(summary, figure, values[figure]);
+        if (remake) continue;
+        if (text.length != oldLength) {
+            remake = true;
+            continue;
+        }
+        std::memcpy(summary.stream.data() + summary.streamOffsets[figure], text.chars.data(), text.length);
+    }
+    if (remake) {
+        std::size_t length = 0;
+        for (std::size_t figure = 0; figure < summaryFigureCount; ++figure) {
+            if (places[figure].seconds) summary.stream[length++] = ':';
+            summary.streamOffsets[figure] = length;
+            const ShortText& text = summary.texts[figure];
+            std::memcpy(summary.stream.data() + length, text.chars.data(), text.length);
+            length += text.length;
+            summary.stream[length++] = '\r';
+            summary.stream[length++] = '\n';
+        }
+        summary.streamLength = length;
+    }
+    writeText(console, {summary.stream.data(), summary.streamLength});
+}
+
 void writeAll(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals) {
     colour(console, yellow);
     const std::array<double, summaryFigureCount> values = figureValues(totals);
@@ -170,6 +203,10 @@ void drawFrame(TextConsole& console, std::string_view date) {
 }
 
 void refreshFigures(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals) {
+    if (console.screenBypassed) {
+        writeStream(console, summary, totals);
+        return;
+    }
     if (!summary.deferring) {
         writeAll(console, summary, totals);
         return;

@@ -24,6 +24,12 @@ struct ScreenSummary {
     std::array<double, summaryFigureCount> values{};  // exact, whatever the figure's kind
     std::array<ShortText, summaryFigureCount> texts{};
     std::array<bool, summaryFigureCount> known{};
+    // On a redirected stream a refresh is only its bytes: every figure's text
+    // with its line end. They are kept together, and a figure that keeps its
+    // length is replaced in place.
+    std::array<char, 1024> stream{};
+    std::size_t streamLength = 0;  // 0 until first made
+    std::array<std::size_t, summaryFigureCount> streamOffsets{};
 };
 
 // Rows 1 to 19 of a freshly cleared screen, from row 1, column 1; the cursor

@@ -91,13 +91,35 @@ ShortText fieldText(NumericFieldFormat format, const DecimalForm& form, char let
 // The normal and "%" forms of a magnitude already rounded to the field, given
 // as a whole number of units of the field's last place; false where the
 // exponent form is due. Built from the right, with no decimal form at all.
+constexpr std::uint64_t powersOfTen[20] = {1,
+                                           10,
+                                           100,
+                                           1000,
+                                           10000,
+                                           100000,
+                                           1000000,
+                                           10000000,
+                                           100000000,
+                                           1000000000,
+                                           10000000000,
+                                           100000000000,
+                                           1000000000000,
+                                           10000000000000,
+                                           100000000000000,
+                                           1000000000000000,
+                                           10000000000000000,
+                                           100000000000000000,
+                                           1000000000000000000,
+                                           10000000000000000000u};
+
 bool unitsText(NumericFieldFormat format, bool negative, std::uint64_t units, ShortText& text) {
     std::uint64_t scale = 1;
     for (int place = 0; place < format.decimals; ++place) scale *= 10;
     std::uint64_t integer = units / scale;
     std::uint64_t fraction = units % scale;
     int k = 0;
-    for (std::uint64_t rest = integer; rest != 0; rest /= 10) ++k;
+    while (k < 19 && integer >= powersOfTen[k]) ++k;  // compares, not a chain of divisions
+    if (integer >= powersOfTen[19]) k = 20;
     const int marks = format.grouping && k > 0 ? (k - 1) / 3 : 0;
     const int excess = k + marks + (negative ? 1 : 0) - format.integerPositions;
     if (excess > widestFullExcess) return false;
@@ -111,9 +133,11 @@ bool unitsText(NumericFieldFormat format, bool negative, std::uint64_t units, Sh
         chars[--at] = digitCharacter(static_cast<int>(fraction % 10));
     if (format.decimals > 0) chars[--at] = '.';
     if (k == 0) chars[--at] = '0';
-    for (int digit = 0; digit < k; ++digit, integer /= 10) {
+    for (int digit = 0; digit < k; ++digit) {
         if (format.grouping && digit > 0 && digit % 3 == 0) chars[--at] = ',';
-        chars[--at] = digitCharacter(static_cast<int>(integer % 10));
+        const std::uint64_t rest = integer / 10;
+        chars[--at] = digitCharacter(static_cast<int>(integer - rest * 10));
+        integer = rest;
     }
     if (negative) chars[--at] = '-';
     for (int i = 0; i < at; ++i) chars[static_cast<std::size_t>(i)] = excess > 0 ? '%' : ' ';
@@ -130,16 +154,18 @@ bool roundedUnits(NumericFieldFormat format, double value, std::uint64_t& units)
     static constexpr double scales[] = {1, 10, 100, 1000};
     if (format.decimals > 3) return false;
     const double scaled = std::fabs(value) * scales[format.decimals];
-    if (scaled == std::floor(scaled) && scaled < 9007199254740992.0 && std::fabs(value) < 1e15) {
-        units = static_cast<std::uint64_t>(scaled);  // a whole number below 2^53: its own digits
+    if (!(scaled < 9007199254740992.0)) return false;
+    const auto truncated = static_cast<std::uint64_t>(scaled);
+    if (static_cast<double>(truncated) == scaled && std::fabs(value) < 1e15) {
+        units = truncated;  // a whole number below 2^53: its own digits
         return true;
     }
     if (!(scaled < 8388608.0)) return false;
     const double shifted = scaled + 0.5;
-    const double whole = std::floor(shifted);
-    const double fraction = shifted - whole;
+    const auto whole = static_cast<std::uint64_t>(shifted);  // the floor, for a positive value
+    const double fraction = shifted - static_cast<double>(whole);
     if (!(fraction > 1e-6 && fraction < 1 - 1e-6)) return false;
-    units = static_cast<std::uint64_t>(whole);
+    units = whole;
     return true;
 }
 
