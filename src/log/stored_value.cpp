@@ -76,6 +76,11 @@ bool doubleQuotientIsExtendedQuotient(double a, double b, double& quotient) {
 
 }  // namespace
 
+double roundedSum(double a, double b) {
+    if (double sum; doubleSumIsExtendedSum(a, b, sum)) return sum;
+    return toDouble(add(fromDouble(a), fromDouble(b)));
+}
+
 double roundedQuotient(double a, double b) {
     if (double quotient; doubleQuotientIsExtendedQuotient(a, b, quotient)) return quotient;
     return toDouble(divide(fromDouble(a), fromDouble(b)));

@@ -27,6 +27,10 @@ std::int32_t storeInteger(double value, Step step);
 void storeSum(double& variable, double a, double b, Step step);
 void storeSum(float& variable, float a, float b, Step step);
 
+// a + b added in extended precision and rounded to double, for figures that
+// are not stored; an infinity beyond the range.
+double roundedSum(double a, double b);
+
 // a / b divided in extended precision and rounded to double. The quotient of
 // finite doubles with b ≠ 0 in this program never leaves the double range.
 double roundedQuotient(double a, double b);

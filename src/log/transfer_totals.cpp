@@ -65,11 +65,11 @@ double uploadAverageRate(const TransferTotals& totals) { return averageRate(tota
 double downloadAverageRate(const TransferTotals& totals) { return averageRate(totals.downloads); }
 
 double combinedTransfers(const TransferTotals& totals) {
-    return toDouble(add(fromDouble(totals.uploads.transfers), fromDouble(totals.downloads.transfers)));
+    return roundedSum(totals.uploads.transfers, totals.downloads.transfers);
 }
 
 double combinedAborts(const TransferTotals& totals) {
-    return toDouble(add(fromSingle(totals.uploads.aborts), fromDouble(totals.downloads.aborts)));
+    return roundedSum(static_cast<double>(totals.uploads.aborts), totals.downloads.aborts);  // a single widens exactly
 }
 
 // The plain mean of the two averages: summed and halved in extended, rounded

@@ -1,7 +1,9 @@
 #include "text/numeric_field.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 
@@ -91,6 +93,17 @@ ShortText fieldText(NumericFieldFormat format, const DecimalForm& form, char let
 // The normal and "%" forms of a magnitude already rounded to the field, given
 // as a whole number of units of the field's last place; false where the
 // exponent form is due. Built from the right, with no decimal form at all.
+// "000" to "999": the digits of every group of three, written at once.
+constexpr std::array<char, 3000> digitTriples = [] {
+    std::array<char, 3000> triples{};
+    for (std::size_t i = 0; i < 1000; ++i) {
+        triples[3 * i] = static_cast<char>('0' + i / 100);
+        triples[3 * i + 1] = static_cast<char>('0' + i / 10 % 10);
+        triples[3 * i + 2] = static_cast<char>('0' + i % 10);
+    }
+    return triples;
+}();
+
 constexpr std::uint64_t powersOfTen[20] = {1,
                                            10,
                                            100,
@@ -133,11 +146,14 @@ bool unitsText(NumericFieldFormat format, bool negative, std::uint64_t units, Sh
         chars[--at] = digitCharacter(static_cast<int>(fraction % 10));
     if (format.decimals > 0) chars[--at] = '.';
     if (k == 0) chars[--at] = '0';
-    for (int digit = 0; digit < k; ++digit) {
-        if (format.grouping && digit > 0 && digit % 3 == 0) chars[--at] = ',';
-        const std::uint64_t rest = integer / 10;
-        chars[--at] = digitCharacter(static_cast<int>(integer - rest * 10));
+    for (int left = k; left > 0; left -= 3) {
+        const std::uint64_t rest = integer / 1000;
+        const int count = left < 3 ? left : 3;
+        at -= count;
+        std::memcpy(chars + at, &digitTriples[3 * (integer - rest * 1000) + 3 - static_cast<std::size_t>(count)],
+                    static_cast<std::size_t>(count));
         integer = rest;
+        if (format.grouping && left > 3) chars[--at] = ',';
     }
     if (negative) chars[--at] = '-';
     for (int i = 0; i < at; ++i) chars[static_cast<std::size_t>(i)] = excess > 0 ? '%' : ' ';

@@ -38,6 +38,7 @@ TEST(StoredValue, SumsAgreeWithTheExtendedSum) {
         double quick = 0;
         storeSum(quick, a, b, Step::addTransfer);
         ASSERT_EQ(quick, toDouble(add(fromDouble(a), fromDouble(b)))) << a << " + " << b;
+        ASSERT_EQ(roundedSum(a, b), toDouble(add(fromDouble(a), fromDouble(b)))) << a << " + " << b;
         ASSERT_EQ(meanOfTwo(a, b), toDouble(divide(add(fromDouble(a), fromDouble(b)), fromInteger(2))))
             << a << " + " << b;
     }
