@@ -148,10 +148,16 @@ bool unitsText(NumericFieldFormat format, bool negative, std::uint64_t units, Sh
     if (k == 0) chars[--at] = '0';
     for (int left = k; left > 0; left -= 3) {
         const std::uint64_t rest = integer / 1000;
-        const int count = left < 3 ? left : 3;
-        at -= count;
-        std::memcpy(chars + at, &digitTriples[3 * (integer - rest * 1000) + 3 - static_cast<std::size_t>(count)],
-                    static_cast<std::size_t>(count));
+        const char* const triple = &digitTriples[3 * (integer - rest * 1000)];
+        if (left >= 3) {
+            at -= 3;
+            std::memcpy(chars + at, triple, 3);
+        } else if (left == 2) {
+            at -= 2;
+            std::memcpy(chars + at, triple + 1, 2);
+        } else {
+            chars[--at] = triple[2];
+        }
         integer = rest;
         if (format.grouping && left > 3) chars[--at] = ',';
     }
