@@ -23,19 +23,10 @@ std::string emptyRow(int row) {
 }
 
 std::string figuresRow(int row, std::string_view label, const DirectionTexts& texts) {
-    std::string line = toRow(row) + std::string(toMargin) + std::string(frameSide);
-    line += label;
-    line += texts.transfers;
-    line += " \x1b[0;33mBytes: \x1b[1m";
-    line += texts.bytes;
-    line += " \x1b[0;33mAborts: \x1b[1m";
-    line += texts.aborts;
-    line += " \x1b[0;33mAvg bps: \x1b[1m";
-    line += texts.average;
-    line += "     ";
-    line += red;
-    line += frameSide;
-    return line;
+    return toRow(row) + std::string(toMargin) + std::string(frameSide) + std::string(label) +
+           joinedFigures(texts, " \x1b[0;33mBytes: \x1b[1m", " \x1b[0;33mAborts: \x1b[1m",
+                         " \x1b[0;33mAvg bps: \x1b[1m") +
+           "     " + std::string(red) + std::string(frameSide);
 }
 
 }  // namespace

@@ -13,19 +13,9 @@ void writeFramed(ReportFile& file, std::string_view inner) {
 }
 
 void writeFigures(ReportFile& file, std::string_view label, const DirectionTexts& texts) {
-    std::string line(frameMargin);
-    line += frameSide;
-    line += label;
-    line += texts.transfers;
-    line += " Bytes: ";
-    line += texts.bytes;
-    line += "  Aborts: ";
-    line += texts.aborts;
-    line += "  Avg bps: ";
-    line += texts.average;
-    line += "   ";
-    line += frameSide;
-    writeReportLine(file, line);
+    writeFramed(file, std::string(frameSide) + std::string(label) +
+                          joinedFigures(texts, " Bytes: ", "  Aborts: ", "  Avg bps: ") + "   " +
+                          std::string(frameSide));
 }
 
 }  // namespace

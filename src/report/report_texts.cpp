@@ -50,6 +50,18 @@ DirectionTexts directionTexts(double transfers, std::int32_t bytes, Aborts abort
 
 }  // namespace
 
+std::string joinedFigures(const DirectionTexts& texts, std::string_view beforeBytes,
+                          std::string_view beforeAborts, std::string_view beforeAverage) {
+    std::string line = texts.transfers;
+    line += beforeBytes;
+    line += texts.bytes;
+    line += beforeAborts;
+    line += texts.aborts;
+    line += beforeAverage;
+    line += texts.average;
+    return line;
+}
+
 ReportTexts buildReportTexts(const TransferTotals& totals) {
     ReportTexts texts;
     texts.uploads = directionTexts(totals.uploads.transfers, totals.uploads.bytes, totals.uploads.aborts,

@@ -3,6 +3,7 @@
 // from the final totals.
 
 #include <string>
+#include <string_view>
 
 #include "log/transfer_totals.h"
 
@@ -24,5 +25,10 @@ struct ReportTexts {
 };
 
 ReportTexts buildReportTexts(const TransferTotals& totals);
+
+// A direction's four texts with the given pieces between them: transfers,
+// `beforeBytes`, bytes, `beforeAborts`, aborts, `beforeAverage`, average.
+std::string joinedFigures(const DirectionTexts& texts, std::string_view beforeBytes,
+                          std::string_view beforeAborts, std::string_view beforeAverage);
 
 }  // namespace talwnd
