@@ -1,6 +1,7 @@
 // The program on a real terminal: tmux at 80 x 25, its final screen read
 // back with characters and colours, the cursor, the key wait after a
-// failure, and the terminal left usable after SIGTERM.
+// failure, the terminal left usable after SIGTERM and SIGHUP, and Ctrl-C
+// passed over.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -285,22 +286,29 @@ TEST(TerminalRun, MissingLogWaitsForAKeyThenEnds) {
     EXPECT_EQ(cursor.substr(cursor.rfind(',')), ",1\n") << "cursor shown again: " << cursor;
 }
 
-TEST(TerminalRun, SigtermDuringALongRunLeavesTheTerminalUsable) {
+// A log that takes the program a few seconds to read.
+void writeLongLog() {
+    const fs::path maker = fs::path(TALWND_SOURCE_DIR) / "build" / "release" / "bench" / "make_log";
+    if (fs::exists(maker) && std::system((maker.string() + " 300000000 bimodem.log").c_str()) == 0) return;
+    std::string block;
+    for (int i = 0; i < 10000; ++i) block += "14:09:25 1 S   975756    10:49 1501.6 ARCHIVE.ZIP\r\n";
+    std::ofstream log("bimodem.log", std::ios::binary);
+    for (int i = 0; i < 600; ++i) log << block;
+}
+
+// The terminal is given back after a signal that ends the run.
+class EndingSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignal, LeavesTheTerminalUsable) {
     if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     ScratchDirectory scratch;
-    const fs::path maker = fs::path(TALWND_SOURCE_DIR) / "build" / "release" / "bench" / "make_log";
-    if (!fs::exists(maker) || std::system((maker.string() + " 300000000 bimodem.log").c_str()) != 0) {
-        std::string block;
-        for (int i = 0; i < 10000; ++i) block += "14:09:25 1 S   975756    10:49 1501.6 ARCHIVE.ZIP\r\n";
-        std::ofstream log("bimodem.log", std::ios::binary);
-        for (int i = 0; i < 600; ++i) log << block;
-    }
+    writeLongLog();
     TmuxPane pane(scratch.path, "talwnd");
     ASSERT_TRUE(pane.started);
     ASSERT_TRUE(eventually([&] { return pane.screen()[13][20].glyph != " "; })) << "figures are being refreshed";
     ASSERT_FALSE(finished()) << "the log is too short to interrupt";
     const pid_t pid = static_cast<pid_t>(std::stol(readFile("pid")));
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_EQ(kill(pid, GetParam()), 0);
     ASSERT_TRUE(eventually(finished));
 
     const std::string cursor = pane.cursor();
@@ -308,6 +316,28 @@ TEST(TerminalRun, SigtermDuringALongRunLeavesTheTerminalUsable) {
     const std::string modes = commandOutput("stty -a -F " + pane.tty());
     EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
     EXPECT_NE(modes.find(" icanon "), std::string::npos) << modes;
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalRun, EndingSignal, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& signal) {
+                             return std::string(signal.param == SIGTERM ? "SIGTERM" : "SIGHUP");
+                         });
+
+// Ctrl-C does not interrupt the run: the summary is finished and the status
+// is 0.
+TEST(TerminalRun, CtrlCDoesNotInterruptTheRun) {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    ScratchDirectory scratch;
+    writeLongLog();
+    TmuxPane pane(scratch.path, "talwnd");
+    ASSERT_TRUE(pane.started);
+    ASSERT_TRUE(eventually([&] { return pane.screen()[13][20].glyph != " "; })) << "figures are being refreshed";
+    ASSERT_FALSE(finished()) << "the log is too short to interrupt";
+    pane.tmux("send-keys C-c");
+    ASSERT_TRUE(eventually(finished));
+    EXPECT_EQ(readFile("rc"), "0\n");
+    const std::string cursor = pane.cursor();
+    EXPECT_EQ(cursor, "0,20,1\n") << "the run ended normally, with the cursor on row 21";
 }
 
 }  // namespace
