@@ -126,6 +126,24 @@ bool surelyFits(NumericFieldFormat format, double value) {
     return value < positiveLimit - 1 && value > 1 - negativeLimit;
 }
 
+std::size_t figureLength(const Place& place, double value) {
+    switch (place.kind) {
+        case Kind::integer: return numericFieldLength(place.format, static_cast<std::int32_t>(value));
+        case Kind::single: return numericFieldLength(place.format, static_cast<float>(value));
+        case Kind::real: break;
+    }
+    return numericFieldLength(place.format, value);
+}
+
+// The minutes figure and the seconds figure after it (12 and 13, 14 and 15),
+// whose texts can both reach the two columns after the seconds' field when
+// both are too wide.
+bool sharesCells(std::size_t figure, const std::array<double, summaryFigureCount>& values) {
+    if (figure < 12) return false;
+    const std::size_t minutes = figure & ~std::size_t{1};
+    return !surelyFits(minutesField, values[minutes]) && !surelyFits(secondsField, values[minutes + 1]);
+}
+
 // The bytes a refresh sends to a redirected stream, where placing the cursor
 // adds nothing and each line end is CR LF: the same bytes as writing the
 // figures one by one.
@@ -213,8 +231,18 @@ void refreshFigures(TextConsole& console, ScreenSummary& summary, const Transfer
     }
     colour(console, yellow);
     const std::array<double, summaryFigureCount> values = figureValues(totals);
-    for (std::size_t figure = 0; figure < summaryFigureCount; ++figure)
-        if (!surelyFits(places[figure].format, values[figure])) writeFigure(console, summary, figure, values[figure]);
+    for (std::size_t figure = 0; figure < summaryFigureCount; ++figure) {
+        const std::size_t length = figureLength(places[figure], values[figure]);
+        if (summary.pending && length < summary.waitingLengths[figure])
+            writeFigure(console, summary, figure, summary.waitingValues[figure]);
+        if (sharesCells(figure, values)) {
+            writeFigure(console, summary, figure, values[figure]);
+            summary.waitingLengths[figure] = 0;
+            continue;
+        }
+        summary.waitingValues[figure] = values[figure];
+        summary.waitingLengths[figure] = length;
+    }
     summary.latest = totals;
     summary.pending = true;
 }

@@ -21,6 +21,10 @@ struct ScreenSummary {
     bool deferring = false;  // set for a terminal; a redirected stream sees every byte
     bool pending = false;
     TransferTotals latest;
+    // While deferring: each figure's value and text length of the refresh
+    // that waits.
+    std::array<double, summaryFigureCount> waitingValues{};
+    std::array<std::size_t, summaryFigureCount> waitingLengths{};
     std::array<double, summaryFigureCount> values{};  // exact, whatever the figure's kind
     std::array<ShortText, summaryFigureCount> texts{};
     std::array<bool, summaryFigureCount> known{};
@@ -39,11 +43,14 @@ void drawFrame(TextConsole& console, std::string_view date);
 // Every figure at its place, in yellow; the cursor ends in column 1 of row
 // 18. A figure too wide for its field covers what follows it.
 //
-// While deferring, only the figures that might be wider than their fields are
-// written at once; the others wait for completeRefresh. That leaves the
-// screen exactly as writing every refresh would: each figure's own field is
-// rewritten whole by every refresh, what a wider text covers beyond its field
-// is written in order as it happens, and no text reaches the end of a row.
+// While deferring, the figures wait for completeRefresh, which writes the
+// last refresh. A waiting text is written early only when a later text of the
+// same figure is shorter, so that what it covered beyond the shorter one
+// stays as it would. That leaves the screen exactly as writing every refresh
+// would: each figure's own field is rewritten by every refresh, the cells a
+// longer text covers beyond it belong to that figure alone (except where the
+// minutes and the seconds could both be too wide: then both are written at
+// once), and no text reaches the end of a row.
 void refreshFigures(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals);
 // Writes the refresh that waits, if any.
 void completeRefresh(TextConsole& console, ScreenSummary& summary);

@@ -125,21 +125,44 @@ constexpr std::uint64_t powersOfTen[20] = {1,
                                            1000000000000000000,
                                            10000000000000000000u};
 
-bool unitsText(NumericFieldFormat format, bool negative, std::uint64_t units, ShortText& text) {
+// How the normal or "%" form of a magnitude in units of the field's last
+// place is laid out.
+struct UnitsShape {
+    std::uint64_t integer;   // the integer part
+    std::uint64_t fraction;  // the decimals, as a whole number
+    int k;                   // integer digits, 0 below 1
+    int marks;               // thousands marks
+    int excess;              // positions beyond the field
+    int length;              // of the whole text
+};
+
+UnitsShape unitsShape(NumericFieldFormat format, bool negative, std::uint64_t units) {
+    UnitsShape shape{};
     std::uint64_t scale = 1;
     for (int place = 0; place < format.decimals; ++place) scale *= 10;
-    std::uint64_t integer = units / scale;
-    std::uint64_t fraction = units % scale;
+    shape.integer = units / scale;
+    shape.fraction = units % scale;
     int k = 0;
-    while (k < 19 && integer >= powersOfTen[k]) ++k;  // compares, not a chain of divisions
-    if (integer >= powersOfTen[19]) k = 20;
-    const int marks = format.grouping && k > 0 ? (k - 1) / 3 : 0;
-    const int excess = k + marks + (negative ? 1 : 0) - format.integerPositions;
-    if (excess > widestFullExcess) return false;
+    while (k < 19 && shape.integer >= powersOfTen[k]) ++k;  // compares, not a chain of divisions
+    if (shape.integer >= powersOfTen[19]) k = 20;
+    shape.k = k;
+    shape.marks = format.grouping && k > 0 ? (k - 1) / 3 : 0;
+    shape.excess = k + shape.marks + (negative ? 1 : 0) - format.integerPositions;
     // Below 1 the "0" in front of the point takes one of the free positions.
-    const int lead = excess > 0 ? 1 : -excess - (k == 0 ? 1 : 0);
-    const int length = lead + (negative ? 1 : 0) + (k == 0 ? 1 : k + marks) +
-                       (format.decimals > 0 ? 1 + format.decimals : 0);
+    const int lead = shape.excess > 0 ? 1 : -shape.excess - (k == 0 ? 1 : 0);
+    shape.length = lead + (negative ? 1 : 0) + (k == 0 ? 1 : k + shape.marks) +
+                   (format.decimals > 0 ? 1 + format.decimals : 0);
+    return shape;
+}
+
+bool unitsText(NumericFieldFormat format, bool negative, std::uint64_t units, ShortText& text) {
+    const UnitsShape shape = unitsShape(format, negative, units);
+    if (shape.excess > widestFullExcess) return false;
+    std::uint64_t integer = shape.integer;
+    std::uint64_t fraction = shape.fraction;
+    const int k = shape.k;
+    const int excess = shape.excess;
+    const int length = shape.length;
     char* const chars = text.chars.data();
     int at = length;
     for (int place = 0; place < format.decimals; ++place, fraction /= 10)
@@ -202,6 +225,35 @@ ShortText floatingFieldText(NumericFieldFormat format, double value, char letter
 
 ShortText fieldTextOf(NumericFieldFormat format, const DecimalForm& form, char letter) {
     return fieldText(format, form, letter);
+}
+
+std::size_t numericFieldLength(NumericFieldFormat format, std::int32_t value) {
+    const std::uint64_t magnitude = value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                              : static_cast<std::uint64_t>(value);
+    std::uint64_t units = magnitude;
+    for (int place = 0; place < format.decimals; ++place) units *= 10;
+    if (format.decimals <= 3) {
+        const UnitsShape shape = unitsShape(format, value < 0, units);
+        if (shape.excess <= widestFullExcess) return static_cast<std::size_t>(shape.length);
+    }
+    return formatNumericField(format, value).length;
+}
+
+std::size_t numericFieldLength(NumericFieldFormat format, double value) {
+    if (std::uint64_t units; roundedUnits(format, value, units)) {
+        const UnitsShape shape = unitsShape(format, value < 0, units);
+        if (shape.excess <= widestFullExcess) return static_cast<std::size_t>(shape.length);
+    }
+    return formatNumericField(format, value).length;
+}
+
+std::size_t numericFieldLength(NumericFieldFormat format, float value) {
+    const double widened = static_cast<double>(value);  // exact
+    if (std::uint64_t units; roundedUnits(format, widened, units)) {
+        const UnitsShape shape = unitsShape(format, widened < 0, units);
+        if (shape.excess <= widestFullExcess) return static_cast<std::size_t>(shape.length);
+    }
+    return formatNumericField(format, value).length;
 }
 
 ShortText formatNumericField(NumericFieldFormat format, std::int32_t value) {

@@ -3,6 +3,7 @@
 // place and right-aligned in it, or, when too wide, written in full or in an
 // exponent form behind a "%" mark. Never cut.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -54,6 +55,13 @@ ShortText formatNumericField(NumericFieldFormat format, double value);
 // Any other type would be converted silently and lose its kind.
 template <typename T>
 ShortText formatNumericField(NumericFieldFormat format, T value) = delete;
+
+// The length of formatNumericField's text, mostly without making it.
+std::size_t numericFieldLength(NumericFieldFormat format, std::int32_t value);
+std::size_t numericFieldLength(NumericFieldFormat format, float value);
+std::size_t numericFieldLength(NumericFieldFormat format, double value);
+template <typename T>
+std::size_t numericFieldLength(NumericFieldFormat format, T value) = delete;
 
 // The field text of a decimal form, with the given exponent letter: the way
 // every figure's text is defined, which formatNumericField takes shorter

@@ -171,11 +171,12 @@ TEST(ScreenSummary, WaitingRefreshesLeaveTheSameScreen) {
     TransferTotals totals;
     std::uint32_t state = 12345;
     const auto next = [&] { return state = state * 1103515245u + 12345u; };
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
+        if (i == 3000) totals = TransferTotals{};  // from wide texts back to narrow ones
         const Direction direction = next() % 3 == 0 ? Direction::upload : Direction::download;
         const std::int32_t bytes = static_cast<std::int32_t>(next() % 4 == 0 ? next() : next() % 2000000);
         const auto minutes = static_cast<float>(next() % 4 == 0 ? next() % 100000 : next() % 10);
-        const auto seconds = static_cast<float>(next() % 100);
+        const auto seconds = static_cast<float>(next() % 16 == 0 ? next() % 100000 : next() % 100);
         const double rate = next() % 8 == 0 ? 1e9 / (1 + next() % 7) : static_cast<double>(next() % 30000) / 10;
         addCompletedTransfer(totals, direction, {bytes, minutes, seconds, rate});
         if (next() % 5 == 0) countAbort(totals, direction);

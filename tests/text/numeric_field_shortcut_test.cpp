@@ -38,11 +38,13 @@ TEST(NumericFieldShortcut, AgreesWithTheDecimalFormPath) {
         for (const NumericFieldFormat& format : formats) {
             ASSERT_EQ(formatNumericField(format, value).view(), fieldTextOf(format, decimalDigits(value), 'D').view())
                 << value;
+            ASSERT_EQ(numericFieldLength(format, value), formatNumericField(format, value).length) << value;
             const auto single = static_cast<float>(value);
             if (std::isfinite(single)) {
                 ASSERT_EQ(formatNumericField(format, single).view(),
                           fieldTextOf(format, decimalDigits(static_cast<double>(single)), 'E').view())
                     << single;
+                ASSERT_EQ(numericFieldLength(format, single), formatNumericField(format, single).length) << single;
             }
         }
     }
@@ -58,8 +60,11 @@ TEST(NumericFieldShortcut, IntegersAgreeWithTheirDigits) {
     for (int i = 0; i < 500'000; ++i) {
         const auto value = static_cast<std::int32_t>(random() >> (random() % 32));
         for (const NumericFieldFormat& format : formats)
+        {
             ASSERT_EQ(formatNumericField(format, value).view(), fieldTextOf(format, integerDigits(value), 'E').view())
                 << value;
+            ASSERT_EQ(numericFieldLength(format, value), formatNumericField(format, value).length) << value;
+        }
     }
 }
 
