@@ -286,14 +286,15 @@ TEST(TerminalRun, MissingLogWaitsForAKeyThenEnds) {
     EXPECT_EQ(cursor.substr(cursor.rfind(',')), ",1\n") << "cursor shown again: " << cursor;
 }
 
-// A log that takes the program a few seconds to read.
-void writeLongLog() {
+// A log of about `megabytes` MB that takes the program a while to read.
+void writeLongLog(int megabytes) {
     const fs::path maker = fs::path(TALWND_SOURCE_DIR) / "build" / "release" / "bench" / "make_log";
-    if (fs::exists(maker) && std::system((maker.string() + " 300000000 bimodem.log").c_str()) == 0) return;
+    const std::string size = std::to_string(megabytes) + "000000";
+    if (fs::exists(maker) && std::system((maker.string() + " " + size + " bimodem.log").c_str()) == 0) return;
     std::string block;
     for (int i = 0; i < 10000; ++i) block += "14:09:25 1 S   975756    10:49 1501.6 ARCHIVE.ZIP\r\n";
     std::ofstream log("bimodem.log", std::ios::binary);
-    for (int i = 0; i < 600; ++i) log << block;
+    for (int i = 0; i < 2 * megabytes; ++i) log << block;
 }
 
 // The terminal is given back after a signal that ends the run.
@@ -302,7 +303,7 @@ class EndingSignal : public ::testing::TestWithParam<int> {};
 TEST_P(EndingSignal, LeavesTheTerminalUsable) {
     if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     ScratchDirectory scratch;
-    writeLongLog();
+    writeLongLog(300);
     TmuxPane pane(scratch.path, "talwnd");
     ASSERT_TRUE(pane.started);
     ASSERT_TRUE(eventually([&] { return pane.screen()[13][20].glyph != " "; })) << "figures are being refreshed";
@@ -328,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(TerminalRun, EndingSignal, ::testing::Values(SIGTERM, S
 TEST(TerminalRun, CtrlCDoesNotInterruptTheRun) {
     if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     ScratchDirectory scratch;
-    writeLongLog();
+    writeLongLog(60);  // read to its end, also under an emulator, within the wait
     TmuxPane pane(scratch.path, "talwnd");
     ASSERT_TRUE(pane.started);
     ASSERT_TRUE(eventually([&] { return pane.screen()[13][20].glyph != " "; })) << "figures are being refreshed";

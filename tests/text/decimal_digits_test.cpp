@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -252,6 +253,8 @@ TEST(DecimalDigits, IsTheNearest16DigitDecimalAwayFromHalves) {
     std::uint64_t nearHalves = 0;
     std::uint64_t notNearest = 0;
     double farthest = 0;
+    // The second reference needs long double to be the x86 80-bit type.
+    const bool x87LongDouble = LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384;
     for (std::uint64_t turn = 0; turn < count; ++turn) {
         const double v = drawValue(random, turn);
         const DecimalForm form = decimalDigits(v);
@@ -259,7 +262,9 @@ TEST(DecimalDigits, IsTheNearest16DigitDecimalAwayFromHalves) {
         DecimalForm magnitude = form;
         magnitude.negative = false;
         const std::string digits = describe(magnitude);
-        ASSERT_EQ(digits, hardwareDigits(v)) << std::hexfloat << v;
+        if (x87LongDouble) {
+            ASSERT_EQ(digits, hardwareDigits(v)) << std::hexfloat << v;
+        }
         const Exact exact = exactDigits(v);
         if (exact.fromHalf >= nearHalf) {
             ASSERT_EQ(digits, exact.nearest) << std::hexfloat << v;
