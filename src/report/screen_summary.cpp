@@ -114,16 +114,35 @@ void writeFigure(TextConsole& console, ScreenSummary& summary, std::size_t figur
 // Whether the figure's text surely has its field's normal width: fewer
 // integer digits than would need one position more than the field has,
 // with room to spare for rounding.
-bool surelyFits(NumericFieldFormat format, double value) {
+struct FitLimits {
+    double above;  // values from here up may be too wide
+    double below;  // values from here down may be too wide
+};
+
+constexpr FitLimits fitLimits(NumericFieldFormat format) {
     int positive = 0;
     while (positive + 1 + (format.grouping ? positive / 3 : 0) <= format.integerPositions) ++positive;
     int negative = 0;
     while (negative + 2 + (format.grouping ? negative / 3 : 0) <= format.integerPositions) ++negative;
-    double positiveLimit = 1;
-    for (int i = 0; i < positive; ++i) positiveLimit *= 10;
-    double negativeLimit = 1;
-    for (int i = 0; i < negative; ++i) negativeLimit *= 10;
-    return value < positiveLimit - 1 && value > 1 - negativeLimit;
+    double above = 1;
+    for (int i = 0; i < positive; ++i) above *= 10;
+    double below = 1;
+    for (int i = 0; i < negative; ++i) below *= 10;
+    return {above - 1, 1 - below};
+}
+
+constexpr std::array<FitLimits, summaryFigureCount> figureFitLimits = [] {
+    std::array<FitLimits, summaryFigureCount> limits{};
+    for (std::size_t figure = 0; figure < summaryFigureCount; ++figure) limits[figure] = fitLimits(places[figure].format);
+    return limits;
+}();
+
+bool surelyFits(std::size_t figure, double value) {
+    return value < figureFitLimits[figure].above && value > figureFitLimits[figure].below;
+}
+
+constexpr std::size_t normalWidth(NumericFieldFormat format) {
+    return static_cast<std::size_t>(format.integerPositions + (format.decimals > 0 ? 1 + format.decimals : 0));
 }
 
 std::size_t figureLength(const Place& place, double value) {
@@ -141,7 +160,7 @@ std::size_t figureLength(const Place& place, double value) {
 bool sharesCells(std::size_t figure, const std::array<double, summaryFigureCount>& values) {
     if (figure < 12) return false;
     const std::size_t minutes = figure & ~std::size_t{1};
-    return !surelyFits(minutesField, values[minutes]) && !surelyFits(secondsField, values[minutes + 1]);
+    return !surelyFits(minutes, values[minutes]) && !surelyFits(minutes + 1, values[minutes + 1]);
 }
 
 // The bytes a refresh sends to a redirected stream, where placing the cursor
@@ -232,16 +251,17 @@ void refreshFigures(TextConsole& console, ScreenSummary& summary, const Transfer
     colour(console, yellow);
     const std::array<double, summaryFigureCount> values = figureValues(totals);
     for (std::size_t figure = 0; figure < summaryFigureCount; ++figure) {
-        const std::size_t length = figureLength(places[figure], values[figure]);
-        if (summary.pending && length < summary.waitingLengths[figure])
+        const double value = values[figure];
+        std::size_t length = summary.waitingLengths[figure];
+        if (!summary.pending || std::memcmp(&value, &summary.waitingValues[figure], sizeof value) != 0)
+            length = surelyFits(figure, value) ? normalWidth(places[figure].format) : figureLength(places[figure], value);
+        if (summary.pending && !summary.waitingWritten[figure] && length < summary.waitingLengths[figure])
             writeFigure(console, summary, figure, summary.waitingValues[figure]);
-        if (sharesCells(figure, values)) {
-            writeFigure(console, summary, figure, values[figure]);
-            summary.waitingLengths[figure] = 0;
-            continue;
-        }
-        summary.waitingValues[figure] = values[figure];
+        const bool written = sharesCells(figure, values);
+        if (written) writeFigure(console, summary, figure, value);
+        summary.waitingValues[figure] = value;
         summary.waitingLengths[figure] = length;
+        summary.waitingWritten[figure] = written;
     }
     summary.latest = totals;
     summary.pending = true;

@@ -25,6 +25,7 @@ struct ScreenSummary {
     // that waits.
     std::array<double, summaryFigureCount> waitingValues{};
     std::array<std::size_t, summaryFigureCount> waitingLengths{};
+    std::array<bool, summaryFigureCount> waitingWritten{};  // already on the screen
     std::array<double, summaryFigureCount> values{};  // exact, whatever the figure's kind
     std::array<ShortText, summaryFigureCount> texts{};
     std::array<bool, summaryFigureCount> known{};
