@@ -31,8 +31,10 @@ void lockWhole(int descriptor, Step step) {
         const int error = errno;
         if (error != EAGAIN && error != EACCES && error != EINTR) failWith(error, FileOperation::openForAppending, step, descriptor);
         if (attempt == lockAttempts) failWith(EAGAIN, FileOperation::openForAppending, step, descriptor);
-        const timespec pause{0, lockPauseNanoseconds};
-        nanosleep(&pause, nullptr);
+        // The display's timer interrupts sleeps; sleep what is left each time.
+        timespec pause{0, lockPauseNanoseconds};
+        while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+        }
     }
 }
 
