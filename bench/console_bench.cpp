@@ -37,7 +37,7 @@ void refreshLoop(benchmark::State& state, TextConsole& console) {
     for (auto _ : state) {
         addTransfer(totals, ++i);
         refreshFigures(console, summary, totals);
-        updateDisplayIfDue(console);
+        if (displayUpdateDue()) updateDisplay(console);
     }
 }
 
@@ -88,7 +88,7 @@ void BM_DueCheckNothingDue(benchmark::State& state) {
     const int sink = ::open("/dev/null", O_WRONLY);
     withOutput(0, sink, [&](TextConsole& console) {
         for (auto _ : state) {
-            updateDisplayIfDue(console);
+            if (displayUpdateDue()) updateDisplay(console);
             benchmark::ClobberMemory();
         }
     });

@@ -38,8 +38,4 @@ double roundedQuotient(double a, double b);
 // (a + b) / 2 in extended precision, rounded to double once.
 double meanOfTwo(double a, double b);
 
-// The exact extended value of a variable of either precision.
-inline Extended extendedOf(double value) { return fromDouble(value); }
-inline Extended extendedOf(float value) { return fromSingle(value); }
-
 }  // namespace talwnd

@@ -269,10 +269,6 @@ void openConsoleOutput(ConsoleOutput& output, int inputFd, int outputFd) {
     takeSignal(output, SIGPIPE, SIG_IGN);
 }
 
-void updateDisplayIfDue(TextConsole& console) {
-    if (displayDue != 0) updateDisplay(console);
-}
-
 bool displayUpdateDue() { return displayDue != 0; }
 
 bool displayShowsOnlyUpdates(const TextConsole& console) {

@@ -12,8 +12,8 @@
 //   ConsoleOutput output;        large (about 70 KiB): one for the whole run
 //   openConsoleOutput(output);   before the first console operation
 //   console.output = &output;
-//   ... console operations; updateDisplayIfDue(console) after every
-//       figure refresh (it costs a flag test when nothing is due)
+//   ... console operations; after every figure refresh, when
+//       displayUpdateDue() (a flag test), updateDisplay(console)
 //   reportFailure (app/failure_report.h) on a failure: it brings the
 //       display up to date and waits for the key where that applies
 //   closeConsoleOutput(console); at every end, after a failure report too
@@ -47,9 +47,6 @@ struct ConsoleOutput {
 // Decides once, from the standard streams, how the console is shown, and
 // takes over the terminal where there is one.
 void openConsoleOutput(ConsoleOutput& output, int inputFd = 0, int outputFd = 1);
-// Brings the terminal up to date when a fiftieth of a second has passed since
-// the last time; on a redirected stream, nothing.
-void updateDisplayIfDue(TextConsole& console);
 // Whether a fiftieth of a second has passed since the terminal was last
 // brought up to date; never on a redirected stream.
 bool displayUpdateDue();

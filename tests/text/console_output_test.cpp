@@ -65,7 +65,7 @@ TEST(RedirectedOutput, TextAndLineEndsOnlyAndOnlyWhenWrittenOut) {
     placeCursor(c.console, 9, 16);
     writeLine(c.console, "x");
     writeText(c.console, "");
-    updateDisplayIfDue(c.console);
+    if (displayUpdateDue()) updateDisplay(c.console);
     EXPECT_EQ(drain(pipeEnds[0], 10), "");
     updateDisplay(c.console);
     EXPECT_EQ(drain(pipeEnds[0], 10), "0123456789\xC9\xCD\xBB\r\nx\r\n");
@@ -212,7 +212,7 @@ TEST(TerminalOutput, DueUpdatesComeWhileTheRunGoesOnEvenWithTheTimerSignalIgnore
         drawSomething(c.console);
         std::string bytes;
         for (int i = 0; i < 2000 && bytes.empty(); ++i) {
-            updateDisplayIfDue(c.console);
+            if (displayUpdateDue()) updateDisplay(c.console);
             bytes = drain(pty.user, 1);
         }
         EXPECT_NE(bytes.find("\xE2\x95\x94"), std::string::npos);  // the frame corner
