@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <cstddef>
@@ -138,13 +139,19 @@ struct UnitsShape {
 
 UnitsShape unitsShape(NumericFieldFormat format, bool negative, std::uint64_t units) {
     UnitsShape shape{};
-    std::uint64_t scale = 1;
-    for (int place = 0; place < format.decimals; ++place) scale *= 10;
-    shape.integer = units / scale;
-    shape.fraction = units % scale;
-    int k = 0;
-    while (k < 19 && shape.integer >= powersOfTen[k]) ++k;  // compares, not a chain of divisions
-    if (shape.integer >= powersOfTen[19]) k = 20;
+    // Constant divisors, which compile to multiplications. Precondition:
+    // decimals 0 to 3.
+    switch (format.decimals) {
+        case 0: shape.integer = units; break;
+        case 1: shape.integer = units / 10; break;
+        case 2: shape.integer = units / 100; break;
+        default: shape.integer = units / 1000; break;
+    }
+    shape.fraction = units - shape.integer * powersOfTen[format.decimals];
+    // log10 from the bit width (1233 / 4096 ≈ log10 2), corrected by one
+    // comparison.
+    int k = static_cast<int>((static_cast<unsigned>(std::bit_width(shape.integer)) * 1233) >> 12);
+    if (k < 20 && shape.integer >= powersOfTen[k]) ++k;
     shape.k = k;
     shape.marks = format.grouping && k > 0 ? (k - 1) / 3 : 0;
     shape.excess = k + shape.marks + (negative ? 1 : 0) - format.integerPositions;
