@@ -149,25 +149,24 @@ FieldNumber convertDecimalNumber(Cursor& cursor) {
 // so does one correctly rounded division of two exact doubles.
 bool convertPlainShortText(std::string_view text, double& value) {
     static constexpr double exactPowers[] = {1, 10, 100, 1000, 10000};
-    std::size_t at = 0;
-    while (at < text.size() && text[at] == ' ') ++at;
-    std::uint32_t digits = 0;
-    int digitCount = 0;
-    int decimals = -1;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == '.' && decimals < 0) {
-            decimals = 0;
-        } else if (isDigit(c)) {
-            digits = digits * 10 + static_cast<std::uint32_t>(c - '0');
-            ++digitCount;
-            if (decimals >= 0) ++decimals;
-        } else {
-            return false;
-        }
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at != end && *at == ' ') ++at;
+    std::uint32_t digits = 0;  // wraps harmlessly for texts refused below
+    const char* const first = at;
+    for (; at != end && isDigit(*at); ++at) digits = digits * 10 + static_cast<std::uint32_t>(*at - '0');
+    const auto wholeDigits = at - first;
+    std::ptrdiff_t decimals = 0;
+    if (at != end) {
+        if (*at++ != '.') return false;
+        const char* const point = at;
+        for (; at != end && isDigit(*at); ++at) digits = digits * 10 + static_cast<std::uint32_t>(*at - '0');
+        if (at != end) return false;
+        decimals = at - point;
     }
+    const auto digitCount = wholeDigits + decimals;
     if (digitCount == 0 || digitCount > 7 || decimals > 4 || (decimals > 0 && digitCount > 6)) return false;
-    value = static_cast<double>(digits) / exactPowers[decimals < 0 ? 0 : decimals];
+    value = decimals == 0 ? static_cast<double>(digits) : static_cast<double>(digits) / exactPowers[decimals];
     return true;
 }
 

@@ -37,14 +37,6 @@ void countOne(Totals& direction) {
     storeSum(direction.aborts, direction.aborts, Count{1}, Step::countAbort);
 }
 
-// rateSum / transfers, or 0 without transfers. The quotient of a finite sum
-// by a count of at least 1 always fits a double.
-template <class Totals>
-double averageRate(const Totals& direction) {
-    if (direction.transfers == 0) return 0;
-    return roundedQuotient(direction.rateSum, direction.transfers);
-}
-
 }  // namespace
 
 void resetTotals(TransferTotals& totals) { totals = TransferTotals{}; }
@@ -61,8 +53,19 @@ void addCompletedTransfer(TransferTotals& totals, Direction direction, Completed
         addTo(totals.downloads, totals.totalBytes, totals.uploads.bytes, transfer);
 }
 
-double uploadAverageRate(const TransferTotals& totals) { return averageRate(totals.uploads); }
-double downloadAverageRate(const TransferTotals& totals) { return averageRate(totals.downloads); }
+// The quotient of a finite sum by a count of at least 1 always fits a double.
+double averageRate(double rateSum, double transfers) {
+    if (transfers == 0) return 0;
+    return roundedQuotient(rateSum, transfers);
+}
+
+double uploadAverageRate(const TransferTotals& totals) {
+    return averageRate(totals.uploads.rateSum, totals.uploads.transfers);
+}
+
+double downloadAverageRate(const TransferTotals& totals) {
+    return averageRate(totals.downloads.rateSum, totals.downloads.transfers);
+}
 
 double combinedTransfers(const TransferTotals& totals) {
     return roundedSum(totals.uploads.transfers, totals.downloads.transfers);
@@ -72,10 +75,13 @@ double combinedAborts(const TransferTotals& totals) {
     return roundedSum(static_cast<double>(totals.uploads.aborts), totals.downloads.aborts);  // a single widens exactly
 }
 
-// The plain mean of the two averages: summed and halved in extended, rounded
-// once.
+// Summed and halved in extended, rounded once.
+double combinedAverageOf(double uploadAverage, double downloadAverage) {
+    return meanOfTwo(uploadAverage, downloadAverage);
+}
+
 double combinedAverageRate(const TransferTotals& totals) {
-    return meanOfTwo(uploadAverageRate(totals), downloadAverageRate(totals));
+    return combinedAverageOf(uploadAverageRate(totals), downloadAverageRate(totals));
 }
 
 }  // namespace talwnd

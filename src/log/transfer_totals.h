@@ -45,6 +45,10 @@ void countAbort(TransferTotals& totals, Direction direction);
 void addCompletedTransfer(TransferTotals& totals, Direction direction, CompletedTransfer transfer);
 
 // The derived figures, computed anew at every call.
+// rateSum / transfers, or 0 without transfers.
+double averageRate(double rateSum, double transfers);
+// The plain mean of two direction averages.
+double combinedAverageOf(double uploadAverage, double downloadAverage);
 double uploadAverageRate(const TransferTotals& totals);
 double downloadAverageRate(const TransferTotals& totals);
 double combinedTransfers(const TransferTotals& totals);

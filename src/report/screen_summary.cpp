@@ -63,22 +63,31 @@ constexpr std::array<Place, summaryFigureCount> places = {{
     {17, 50, minutesField, Kind::real, false},   {17, 56, secondsField, Kind::real, true},
 }};
 
+double averageOf(RememberedAverage& remembered, double rateSum, double transfers) {
+    if (std::memcmp(&remembered.rateSum, &rateSum, sizeof rateSum) != 0 ||
+        std::memcmp(&remembered.transfers, &transfers, sizeof transfers) != 0)
+        remembered = {rateSum, transfers, averageRate(rateSum, transfers)};
+    return remembered.average;
+}
+
 // Every figure as a double, which holds integers and singles exactly.
-std::array<double, summaryFigureCount> figureValues(const TransferTotals& totals) {
+std::array<double, summaryFigureCount> figureValues(ScreenSummary& summary, const TransferTotals& totals) {
     const UploadTotals& up = totals.uploads;
     const DownloadTotals& down = totals.downloads;
+    const double uploadAverage = averageOf(summary.uploadAverage, up.rateSum, up.transfers);
+    const double downloadAverage = averageOf(summary.downloadAverage, down.rateSum, down.transfers);
     return {up.transfers,
             down.transfers,
             static_cast<double>(up.bytes),
             static_cast<double>(down.bytes),
             static_cast<double>(up.aborts),
             down.aborts,
-            uploadAverageRate(totals),
-            downloadAverageRate(totals),
+            uploadAverage,
+            downloadAverage,
             combinedTransfers(totals),
             static_cast<double>(totals.totalBytes),
             combinedAborts(totals),
-            combinedAverageRate(totals),
+            combinedAverageOf(uploadAverage, downloadAverage),
             static_cast<double>(up.minutes),
             static_cast<double>(up.seconds),
             down.minutes,
@@ -168,7 +177,7 @@ bool sharesCells(std::size_t figure, const std::array<double, summaryFigureCount
 // figures one by one.
 void writeStream(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals) {
     colour(console, yellow);
-    const std::array<double, summaryFigureCount> values = figureValues(totals);
+    const std::array<double, summaryFigureCount> values = figureValues(summary, totals);
     bool remake = summary.streamLength == 0;
     for (std::size_t figure = 0; figure < summaryFigureCount; ++figure) {
         const std::size_t oldLength = summary.texts[figure].length;
@@ -198,7 +207,7 @@ void writeStream(TextConsole& console, ScreenSummary& summary, const TransferTot
 
 void writeAll(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals) {
     colour(console, yellow);
-    const std::array<double, summaryFigureCount> values = figureValues(totals);
+    const std::array<double, summaryFigureCount> values = figureValues(summary, totals);
     for (std::size_t figure = 0; figure < summaryFigureCount; ++figure) writeFigure(console, summary, figure, values[figure]);
 }
 
@@ -249,7 +258,7 @@ void refreshFigures(TextConsole& console, ScreenSummary& summary, const Transfer
         return;
     }
     colour(console, yellow);
-    const std::array<double, summaryFigureCount> values = figureValues(totals);
+    const std::array<double, summaryFigureCount> values = figureValues(summary, totals);
     for (std::size_t figure = 0; figure < summaryFigureCount; ++figure) {
         const double value = values[figure];
         std::size_t length = summary.waitingLengths[figure];

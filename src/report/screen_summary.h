@@ -17,6 +17,13 @@ inline constexpr int summaryFigureCount = 16;
 // What the summary remembers between refreshes so as to skip work nobody
 // sees: each figure's last value and text, and, where the screen is seen only
 // when the display is brought up to date, the refresh that waits for it.
+// A direction's average rate with the sums it was made from.
+struct RememberedAverage {
+    double rateSum = 0;
+    double transfers = 0;
+    double average = 0;
+};
+
 struct ScreenSummary {
     bool deferring = false;  // set for a terminal; a redirected stream sees every byte
     bool pending = false;
@@ -26,6 +33,9 @@ struct ScreenSummary {
     std::array<double, summaryFigureCount> waitingValues{};
     std::array<std::size_t, summaryFigureCount> waitingLengths{};
     std::array<bool, summaryFigureCount> waitingWritten{};  // already on the screen
+    // Only the direction of the last transfer changes its average.
+    RememberedAverage uploadAverage;
+    RememberedAverage downloadAverage;
     std::array<double, summaryFigureCount> values{};  // exact, whatever the figure's kind
     std::array<ShortText, summaryFigureCount> texts{};
     std::array<bool, summaryFigureCount> known{};
