@@ -150,10 +150,6 @@ bool surelyFits(std::size_t figure, double value) {
     return value < figureFitLimits[figure].above && value > figureFitLimits[figure].below;
 }
 
-constexpr std::size_t normalWidth(NumericFieldFormat format) {
-    return static_cast<std::size_t>(format.integerPositions + (format.decimals > 0 ? 1 + format.decimals : 0));
-}
-
 std::size_t figureLength(const Place& place, double value) {
     switch (place.kind) {
         case Kind::integer: return numericFieldLength(place.format, static_cast<std::int32_t>(value));
@@ -163,12 +159,10 @@ std::size_t figureLength(const Place& place, double value) {
     return numericFieldLength(place.format, value);
 }
 
-// The minutes figure and the seconds figure after it (12 and 13, 14 and 15),
-// whose texts can both reach the two columns after the seconds' field when
-// both are too wide.
-bool sharesCells(std::size_t figure, const std::array<double, summaryFigureCount>& values) {
-    if (figure < 12) return false;
-    const std::size_t minutes = figure & ~std::size_t{1};
+// Whether the minutes figure and the seconds figure after it (12 and 13, 14
+// and 15) can both be too wide, so that their texts could both reach the two
+// columns after the seconds' field.
+bool sharesCells(std::size_t minutes, const std::array<double, summaryFigureCount>& values) {
     return !surelyFits(minutes, values[minutes]) && !surelyFits(minutes + 1, values[minutes + 1]);
 }
 
@@ -259,17 +253,19 @@ void refreshFigures(TextConsole& console, ScreenSummary& summary, const Transfer
     }
     colour(console, yellow);
     const std::array<double, summaryFigureCount> values = figureValues(summary, totals);
+    const bool uploadTimeShared = sharesCells(12, values);
+    const bool downloadTimeShared = sharesCells(14, values);
     for (std::size_t figure = 0; figure < summaryFigureCount; ++figure) {
         const double value = values[figure];
-        std::size_t length = summary.waitingLengths[figure];
-        if (!summary.pending || std::memcmp(&value, &summary.waitingValues[figure], sizeof value) != 0)
-            length = surelyFits(figure, value) ? normalWidth(places[figure].format) : figureLength(places[figure], value);
-        if (summary.pending && !summary.waitingWritten[figure] && length < summary.waitingLengths[figure])
-            writeFigure(console, summary, figure, summary.waitingValues[figure]);
-        const bool written = sharesCells(figure, values);
+        const double waiting = summary.waitingValues[figure];
+        // A text only gets shorter when its value does or either is below
+        // zero: a growing count needs no measuring.
+        if (summary.pending && !summary.waitingWritten[figure] && !(waiting >= 0 && value >= waiting) &&
+            figureLength(places[figure], value) < figureLength(places[figure], waiting))
+            writeFigure(console, summary, figure, waiting);
+        const bool written = figure >= 14 ? downloadTimeShared : figure >= 12 && uploadTimeShared;
         if (written) writeFigure(console, summary, figure, value);
         summary.waitingValues[figure] = value;
-        summary.waitingLengths[figure] = length;
         summary.waitingWritten[figure] = written;
     }
     summary.latest = totals;

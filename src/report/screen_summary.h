@@ -28,10 +28,8 @@ struct ScreenSummary {
     bool deferring = false;  // set for a terminal; a redirected stream sees every byte
     bool pending = false;
     TransferTotals latest;
-    // While deferring: each figure's value and text length of the refresh
-    // that waits.
+    // While deferring: each figure's value in the refresh that waits.
     std::array<double, summaryFigureCount> waitingValues{};
-    std::array<std::size_t, summaryFigureCount> waitingLengths{};
     std::array<bool, summaryFigureCount> waitingWritten{};  // already on the screen
     // Only the direction of the last transfer changes its average.
     RememberedAverage uploadAverage;
