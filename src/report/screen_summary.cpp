@@ -259,8 +259,11 @@ void refreshFigures(TextConsole& console, ScreenSummary& summary, const Transfer
         const double value = values[figure];
         const double waiting = summary.waitingValues[figure];
         // A text only gets shorter when its value does or either is below
-        // zero: a growing count needs no measuring.
-        if (summary.pending && !summary.waitingWritten[figure] && !(waiting >= 0 && value >= waiting) &&
+        // zero, and not while both fit the field: a growing count and a
+        // settled average need no measuring.
+        const bool mayShorten = !(waiting >= 0 && value >= waiting) &&
+                                !(surelyFits(figure, value) && surelyFits(figure, waiting));
+        if (summary.pending && !summary.waitingWritten[figure] && mayShorten &&
             figureLength(places[figure], value) < figureLength(places[figure], waiting))
             writeFigure(console, summary, figure, waiting);
         const bool written = figure >= 14 ? downloadTimeShared : figure >= 12 && uploadTimeShared;
