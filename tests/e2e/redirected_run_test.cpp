@@ -2,10 +2,7 @@
 // written texts and CR LF line ends only, nothing for colours, clearing or
 // cursor moves, so the whole run can be compared byte for byte.
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -123,39 +120,12 @@ TEST(RedirectedRun, UnreadableLogIsAnAccessError) {
     expectFailureAfterFrame(runTalwnd({.environment = {}, .unprivileged = true}), "Path/File access error");
 }
 
-// Runs the program with its current directory removed before it starts.
-RunResult runInRemovedDirectory(const std::filesystem::path& directory) {
-    int ends[2];
-    if (pipe(ends) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(directory.c_str()) != 0 || rmdir(directory.c_str()) != 0) _exit(126);
-        const int input = open("/dev/null", O_RDONLY);
-        dup2(input, 0);
-        dup2(ends[1], 1);
-        close(ends[0]);
-        close(ends[1]);
-        char* argv[] = {const_cast<char*>(TALWND_BINARY), nullptr};
-        char* envp[] = {const_cast<char*>("CMDLINE=talwnd /H"), nullptr};
-        execve(TALWND_BINARY, argv, envp);
-        _exit(127);
-    }
-    close(ends[1]);
-    RunResult result;
-    char buffer[4096];
-    for (ssize_t count; (count = read(ends[0], buffer, sizeof buffer)) > 0;)
-        result.output.append(buffer, static_cast<std::size_t>(count));
-    close(ends[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-    return result;
-}
-
 TEST(RedirectedRun, RemovedCurrentDirectoryIsPathNotFound) {
     ScratchDirectory scratch;
     std::filesystem::create_directory("gone");
-    expectFailureAfterFrame(runInRemovedDirectory(scratch.path / "gone"), "Path not found");
+    expectFailureAfterFrame(
+        runTalwndInRemovedDirectory(scratch.path / "gone", {.environment = {"CMDLINE=talwnd /H"}, .unprivileged = false}),
+        "Path not found");
 }
 
 struct MalformedField {

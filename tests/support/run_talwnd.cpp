@@ -8,7 +8,9 @@
 
 namespace talwnd::testing {
 
-RunResult runTalwnd(const RunOptions& options) {
+namespace {
+
+RunResult run(const RunOptions& options, const std::filesystem::path& removedDirectory) {
     std::vector<std::string> arguments;
     if (options.unprivileged)
         arguments = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
@@ -25,6 +27,9 @@ RunResult runTalwnd(const RunOptions& options) {
     if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
     const pid_t child = fork();
     if (child == 0) {
+        if (!removedDirectory.empty() &&
+            (chdir(removedDirectory.c_str()) != 0 || rmdir(removedDirectory.c_str()) != 0))
+            _exit(126);
         const int input = open("/dev/null", O_RDONLY);
         dup2(input, 0);
         dup2(pipeEnds[1], 1);
@@ -45,6 +50,14 @@ RunResult runTalwnd(const RunOptions& options) {
     waitpid(child, &status, 0);
     if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
     return result;
+}
+
+}  // namespace
+
+RunResult runTalwnd(const RunOptions& options) { return run(options, {}); }
+
+RunResult runTalwndInRemovedDirectory(const std::filesystem::path& directory, const RunOptions& options) {
+    return run(options, directory);
 }
 
 }  // namespace talwnd::testing

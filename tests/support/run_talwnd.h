@@ -2,6 +2,7 @@
 // Runs the real talwnd binary in the current directory with its standard
 // input from /dev/null and its standard output captured.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,7 @@ struct RunResult {
 };
 
 RunResult runTalwnd(const RunOptions& options = {});
+// The same, started in `directory`, which is removed just before.
+RunResult runTalwndInRemovedDirectory(const std::filesystem::path& directory, const RunOptions& options);
 
 }  // namespace talwnd::testing
