@@ -120,13 +120,9 @@ std::int32_t storeInteger(double value, Step step) {
 }
 
 void storeSum(double& variable, double a, double b, Step step) {
-    double sum;
-    if ((smallWholeNumber(a, 4503599627370496.0) && smallWholeNumber(b, 4503599627370496.0)) ||
-        doubleSumIsExtendedSum(a, b, sum)) {
-        variable = a + b;
-        return;
-    }
-    store(variable, add(fromDouble(a), fromDouble(b)), step);
+    const double sum = roundedSum(a, b);
+    if (std::isinf(sum)) fail(FailureText::overflow, step);
+    variable = sum;
 }
 
 // Both operands below 2^23, so the exact sum stays below 2^24.

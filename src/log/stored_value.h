@@ -21,9 +21,9 @@ std::int32_t storeInteger(double value, Step step);
 
 // variable = a + b, added in extended precision and rounded on store. The
 // variable's own addition gives the same result wherever the extended sum
-// cannot land on a half-way point of the variable's precision (whole numbers
-// of moderate size, and sums not close to such a point); everything else goes
-// through the extended format.
+// cannot land on a half-way point of the variable's precision (exact sums,
+// and sums not close to such a point); everything else goes through the
+// extended format.
 void storeSum(double& variable, double a, double b, Step step);
 void storeSum(float& variable, float a, float b, Step step);
 
