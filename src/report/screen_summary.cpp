@@ -159,11 +159,77 @@ std::size_t figureLength(const Place& place, double value) {
     return numericFieldLength(place.format, value);
 }
 
-// Whether the minutes figure and the seconds figure after it (12 and 13, 14
-// and 15) can both be too wide, so that their texts could both reach the two
-// columns after the seconds' field.
-bool sharesCells(std::size_t minutes, const std::array<double, summaryFigureCount>& values) {
-    return !surelyFits(minutes, values[minutes]) && !surelyFits(minutes + 1, values[minutes + 1]);
+// One figure of a refresh that waits for the display update. The text of
+// the refresh before, not yet on the screen, is written now where this one's
+// is shorter, so that the characters it covered beyond the shorter text stay.
+// A text only gets shorter when its value does or either is below zero, and
+// not when the text before had the field's width.
+void deferFigure(TextConsole& console, ScreenSummary& summary, std::size_t figure, double value, bool fits) {
+    const double waiting = summary.waitingValues[figure];
+    if (summary.pending && !summary.waitingFits[figure] && !(waiting >= 0 && value >= waiting) &&
+        figureLength(places[figure], value) < figureLength(places[figure], waiting))
+        writeFigure(console, summary, figure, waiting);
+    summary.waitingValues[figure] = value;
+    summary.waitingFits[figure] = fits;
+}
+
+void deferFigure(TextConsole& console, ScreenSummary& summary, std::size_t figure, double value) {
+    deferFigure(console, summary, figure, value, surelyFits(figure, value));
+}
+
+// The plain quotient lies within a few units in its last place of the
+// average, far inside the fit limits' margin of a whole unit.
+bool quotientSurelyFits(std::size_t figure, double quotient) {
+    return quotient < figureFitLimits[figure].above - 1 && quotient > figureFitLimits[figure].below + 1;
+}
+
+// An average, made exactly only where its text may be wider than its field.
+template <class Average>
+void deferAverage(TextConsole& console, ScreenSummary& summary, std::size_t figure, bool fits, Average average) {
+    if (fits && summary.waitingFits[figure]) return;
+    deferFigure(console, summary, figure, average());
+}
+
+// Only the figures whose totals changed since the last refresh are looked
+// at: after a transfer, one direction's and the combined ones.
+void deferRefresh(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals) {
+    colour(console, yellow);
+    const TransferTotals& last = summary.latest;
+    const UploadTotals& up = totals.uploads;
+    const DownloadTotals& down = totals.downloads;
+    const bool uploadCount = up.transfers != last.uploads.transfers;
+    const bool downloadCount = down.transfers != last.downloads.transfers;
+    const bool uploadRate = uploadCount || up.rateSum != last.uploads.rateSum;
+    const bool downloadRate = downloadCount || down.rateSum != last.downloads.rateSum;
+    const bool uploadAborts = up.aborts != last.uploads.aborts;
+    const bool downloadAborts = down.aborts != last.downloads.aborts;
+    if (uploadCount) deferFigure(console, summary, 0, up.transfers);
+    if (downloadCount) deferFigure(console, summary, 1, down.transfers);
+    if (up.bytes != last.uploads.bytes) deferFigure(console, summary, 2, up.bytes);
+    if (down.bytes != last.downloads.bytes) deferFigure(console, summary, 3, down.bytes);
+    if (uploadAborts) deferFigure(console, summary, 4, static_cast<double>(up.aborts));
+    if (downloadAborts) deferFigure(console, summary, 5, down.aborts);
+    if (uploadRate) summary.uploadQuotient = up.transfers == 0 ? 0 : up.rateSum / up.transfers;
+    if (downloadRate) summary.downloadQuotient = down.transfers == 0 ? 0 : down.rateSum / down.transfers;
+    const bool uploadAverageFits = quotientSurelyFits(6, summary.uploadQuotient);
+    const bool downloadAverageFits = quotientSurelyFits(7, summary.downloadQuotient);
+    const auto uploadAverage = [&] { return averageOf(summary.uploadAverage, up.rateSum, up.transfers); };
+    const auto downloadAverage = [&] { return averageOf(summary.downloadAverage, down.rateSum, down.transfers); };
+    if (uploadRate) deferAverage(console, summary, 6, uploadAverageFits, uploadAverage);
+    if (downloadRate) deferAverage(console, summary, 7, downloadAverageFits, downloadAverage);
+    if (uploadCount || downloadCount) deferFigure(console, summary, 8, combinedTransfers(totals));
+    if (totals.totalBytes != last.totalBytes) deferFigure(console, summary, 9, totals.totalBytes);
+    if (uploadAborts || downloadAborts) deferFigure(console, summary, 10, combinedAborts(totals));
+    // The mean of two averages that fit lies between them and fits too.
+    if (uploadRate || downloadRate)
+        deferAverage(console, summary, 11, uploadAverageFits && downloadAverageFits,
+                     [&] { return combinedAverageOf(uploadAverage(), downloadAverage()); });
+    if (up.minutes != last.uploads.minutes) deferFigure(console, summary, 12, static_cast<double>(up.minutes));
+    if (up.seconds != last.uploads.seconds) deferFigure(console, summary, 13, static_cast<double>(up.seconds));
+    if (down.minutes != last.downloads.minutes) deferFigure(console, summary, 14, down.minutes);
+    if (down.seconds != last.downloads.seconds) deferFigure(console, summary, 15, down.seconds);
+    summary.latest = totals;
+    summary.pending = true;
 }
 
 // The bytes a refresh sends to a redirected stream, where placing the cursor
@@ -251,28 +317,7 @@ void refreshFigures(TextConsole& console, ScreenSummary& summary, const Transfer
         writeAll(console, summary, totals);
         return;
     }
-    colour(console, yellow);
-    const std::array<double, summaryFigureCount> values = figureValues(summary, totals);
-    const bool uploadTimeShared = sharesCells(12, values);
-    const bool downloadTimeShared = sharesCells(14, values);
-    for (std::size_t figure = 0; figure < summaryFigureCount; ++figure) {
-        const double value = values[figure];
-        const double waiting = summary.waitingValues[figure];
-        // A text only gets shorter when its value does or either is below
-        // zero, and not while both fit the field: a growing count and a
-        // settled average need no measuring.
-        const bool mayShorten = !(waiting >= 0 && value >= waiting) &&
-                                !(surelyFits(figure, value) && surelyFits(figure, waiting));
-        if (summary.pending && !summary.waitingWritten[figure] && mayShorten &&
-            figureLength(places[figure], value) < figureLength(places[figure], waiting))
-            writeFigure(console, summary, figure, waiting);
-        const bool written = figure >= 14 ? downloadTimeShared : figure >= 12 && uploadTimeShared;
-        if (written) writeFigure(console, summary, figure, value);
-        summary.waitingValues[figure] = value;
-        summary.waitingWritten[figure] = written;
-    }
-    summary.latest = totals;
-    summary.pending = true;
+    deferRefresh(console, summary, totals);
 }
 
 void completeRefresh(TextConsole& console, ScreenSummary& summary) {

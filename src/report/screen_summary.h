@@ -24,13 +24,25 @@ struct RememberedAverage {
     double average = 0;
 };
 
+constexpr std::array<bool, summaryFigureCount> filledWith(bool value) {
+    std::array<bool, summaryFigureCount> flags{};
+    flags.fill(value);
+    return flags;
+}
+
 struct ScreenSummary {
     bool deferring = false;  // set for a terminal; a redirected stream sees every byte
     bool pending = false;
-    TransferTotals latest;
-    // While deferring: each figure's value in the refresh that waits.
+    TransferTotals latest;  // of the last refresh
+    // While deferring: each figure in the last refresh. Its value is kept
+    // exactly where its text may be wider than its field; where the text
+    // surely has the field's width, it cannot leave anything behind.
     std::array<double, summaryFigureCount> waitingValues{};
-    std::array<bool, summaryFigureCount> waitingWritten{};  // already on the screen
+    std::array<bool, summaryFigureCount> waitingFits = filledWith(true);
+    // Each direction's rate sum over its transfers in plain double division,
+    // close enough to the average to tell that its text fits.
+    double uploadQuotient = 0;
+    double downloadQuotient = 0;
     // Only the direction of the last transfer changes its average.
     RememberedAverage uploadAverage;
     RememberedAverage downloadAverage;
@@ -53,13 +65,13 @@ void drawFrame(TextConsole& console, std::string_view date);
 // 18. A figure too wide for its field covers what follows it.
 //
 // While deferring, the figures wait for completeRefresh, which writes the
-// last refresh. A waiting text is written early only when a later text of the
-// same figure is shorter, so that what it covered beyond the shorter one
-// stays as it would. That leaves the screen exactly as writing every refresh
-// would: each figure's own field is rewritten by every refresh, the cells a
-// longer text covers beyond it belong to that figure alone (except where the
-// minutes and the seconds could both be too wide: then both are written at
-// once), and no text reaches the end of a row.
+// last refresh. A waiting text is written early only when the next text of
+// the same figure is shorter. That leaves the screen exactly as writing every
+// refresh would: each text covers its field and the cells right after it, so
+// the last text to cover a cell is one whose successor of the same figure is
+// shorter, or one of the last refresh; the early write comes before every
+// later text in the order of writing every refresh, and no text reaches the
+// end of a row.
 void refreshFigures(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals);
 // Writes the refresh that waits, if any.
 void completeRefresh(TextConsole& console, ScreenSummary& summary);

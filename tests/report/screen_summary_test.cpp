@@ -172,10 +172,10 @@ TEST(ScreenSummary, WaitingRefreshesLeaveTheSameScreen) {
     std::uint32_t state = 12345;
     const auto next = [&] { return state = state * 1103515245u + 12345u; };
     for (int i = 0; i < 6000; ++i) {
-        if (i == 3000) totals = TransferTotals{};  // from wide texts back to narrow ones
+        if (next() % 256 == 0) totals = TransferTotals{};  // from wide texts back to narrow ones
         const Direction direction = next() % 3 == 0 ? Direction::upload : Direction::download;
         const std::int32_t bytes = static_cast<std::int32_t>(next() % 4 == 0 ? next() : next() % 2000000);
-        const auto minutes = static_cast<float>(next() % 4 == 0 ? next() % 100000 : next() % 10);
+        const auto minutes = static_cast<float>(next() % 4 == 0 ? next() % (next() % 4 == 0 ? 300000000 : 100000) : next() % 10);
         const auto seconds = static_cast<float>(next() % 16 == 0 ? next() % 100000 : next() % 100);
         const double rate = next() % 8 == 0 ? 1e9 / (1 + next() % 7) : static_cast<double>(next() % 30000) / 10;
         addCompletedTransfer(totals, direction, {bytes, minutes, seconds, rate});
@@ -192,6 +192,46 @@ TEST(ScreenSummary, WaitingRefreshesLeaveTheSameScreen) {
     EXPECT_EQ(waiting.screen.cells, everyRefresh.screen.cells);
     EXPECT_EQ(waiting.screen.row, everyRefresh.screen.row);
     EXPECT_EQ(waiting.screen.column, everyRefresh.screen.column);
+}
+
+// A wide text that waits and is followed by a shorter one of the same figure
+// must still leave what it covered beyond the shorter text, for every kind of
+// figure.
+TEST(ScreenSummary, WaitingWideTextFollowedByAShorterOne) {
+    struct Case {
+        const char* figure;
+        void (*wide)(TransferTotals&);
+    };
+    const Case cases[] = {
+        {"upload average", [](TransferTotals& t) { t.uploads.rateSum = 123456789.0; }},
+        {"download average", [](TransferTotals& t) { t.downloads.rateSum = -98765432.0; }},
+        {"upload bytes", [](TransferTotals& t) { t.uploads.bytes = -2000000000; }},
+        {"total bytes", [](TransferTotals& t) { t.totalBytes = 123456789; }},
+        {"upload minutes", [](TransferTotals& t) { t.uploads.minutes = 12345678.0f; }},
+        {"download seconds", [](TransferTotals& t) { t.downloads.seconds = 12345; }},
+        {"download aborts", [](TransferTotals& t) { t.downloads.aborts = 123456; }},
+    };
+    for (const Case& c : cases) {
+        TextConsole everyRefresh = framed();
+        TextConsole waiting = framed();
+        ScreenSummary plain;
+        ScreenSummary deferred;
+        deferred.deferring = true;
+        TransferTotals totals;
+        totals.uploads.transfers = 2;
+        totals.downloads.transfers = 3;
+        totals.uploads.rateSum = 3000;
+        totals.downloads.rateSum = 4500;
+        for (int i = 0; i < 3; ++i) {
+            TransferTotals shown = totals;
+            if (i == 1) c.wide(shown);
+            refreshFigures(everyRefresh, plain, shown);
+            refreshFigures(waiting, deferred, shown);
+            if (i == 0) completeRefresh(waiting, deferred);
+        }
+        completeRefresh(waiting, deferred);
+        EXPECT_EQ(waiting.screen.cells, everyRefresh.screen.cells) << c.figure;
+    }
 }
 
 }  // namespace
