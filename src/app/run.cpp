@@ -1,5 +1,7 @@
 #include "app/run.h"
 
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "app/failure.h"
@@ -10,6 +12,7 @@
 #include "report/history_file.h"
 #include "report/report_texts.h"
 #include "report/screen_summary.h"
+#include "report/stream_refreshes.h"
 #include "text/console_output.h"
 #include "text/date_text.h"
 #include "text/environment.h"
@@ -25,6 +28,19 @@ struct OpenLog {
     ~OpenLog() { closeLog(file); }
 };
 
+// A redirected stream's refreshes are made by up to four other threads,
+// leaving one processor to the scan; the threads stop on every way out.
+struct RefreshThreads {
+    StreamRefreshes refreshes;
+    ~RefreshThreads() { stopStreamRefreshes(refreshes); }
+};
+
+std::size_t refreshThreadCount(const TextConsole& console) {
+    if (!console.screenBypassed) return 0;
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors <= 1 ? 0 : std::min<std::size_t>(4, processors - 1);
+}
+
 }  // namespace
 
 void run(TextConsole& console, const char* const* environment) {
@@ -34,6 +50,11 @@ void run(TextConsole& console, const char* const* environment) {
     drawFrame(console, dateText(localDateToday()).view());
     ScreenSummary summary;
     summary.deferring = displayShowsOnlyUpdates(console);
+    RefreshThreads threads;
+    if (const std::size_t count = refreshThreadCount(console); count != 0) {
+        startStreamRefreshes(threads.refreshes, count);
+        summary.workers = &threads.refreshes;
+    }
     try {
         OpenLog log;
         std::vector<char> buffer(logBlockSize);

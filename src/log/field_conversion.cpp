@@ -1,6 +1,7 @@
 #include "log/field_conversion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 
@@ -147,8 +148,65 @@ FieldNumber convertDecimalNumber(Cursor& cursor) {
 // or up to six with a point and at most four decimals. For every one of them
 // the table scaling gives the nearest double (the tests check them all), and
 // so does one correctly rounded division of two exact doubles.
+constexpr double exactPowers[] = {1, 10, 100, 1000, 10000};
+
+// Bytes of a word, the first character lowest.
+constexpr std::uint64_t everyByte(std::uint8_t byte) { return 0x0101010101010101u * byte; }
+constexpr std::uint64_t sevenHighBits = 0x0080808080808080u;
+
+// The high bit of each byte of `word` that is 0.
+constexpr std::uint64_t zeroBytes(std::uint64_t word) {
+    return ~(((word & everyByte(0x7F)) + everyByte(0x7F)) | word) & everyByte(0x80);
+}
+
+// The high bit of each byte that is not a digit.
+constexpr std::uint64_t nonDigitBytes(std::uint64_t word) {
+    const std::uint64_t offset = word ^ everyByte('0');  // 0 to 9 for a digit
+    return (((offset & everyByte(0x7F)) + everyByte(0x76)) | offset) & everyByte(0x80);
+}
+
+// Eight digit characters, the first the most significant, as a number.
+constexpr std::uint32_t eightDigits(std::uint64_t word) {
+    word -= everyByte('0');
+    word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFu;
+    word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFu;
+    return static_cast<std::uint32_t>(word * 10000 + (word >> 32));
+}
+
+// A seven-character text, as full lines hold their byte and rate fields, a
+// word at a time: the same texts and values as the loop below.
+bool convertSevenCharacters(std::string_view text, double& value) {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < 7; ++i)
+        word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    const std::uint64_t spaces = zeroBytes(word ^ everyByte(' ')) & sevenHighBits;
+    const std::uint64_t points = zeroBytes(word ^ everyByte('.')) & sevenHighBits;
+    // Only spaces in front, then digits with at most one point among them.
+    const std::uint64_t spaceRun = (spaces >> 7) * 0xFF;
+    if ((nonDigitBytes(word) & sevenHighBits) != (spaces | points) || (points & (points - 1)) != 0 ||
+        (spaceRun & (spaceRun + 1)) != 0)
+        return false;
+    const int leadingSpaces = std::popcount(spaces);
+    const int digitCount = 7 - leadingSpaces - (points != 0 ? 1 : 0);
+    word |= spaces >> 3;  // a leading space reads as a leading zero
+    int decimals = 0;
+    if (points != 0) {
+        const int point = std::countr_zero(points) / 8;
+        decimals = 6 - point;
+        const std::uint64_t below = (std::uint64_t{1} << (8 * point)) - 1;
+        word = (word & below) | ((word >> 8) & ~below);
+        word = (word << 16) | everyByte('0') >> 48;  // six digits behind two zeros
+    } else {
+        word = (word << 8) | '0';
+    }
+    if (digitCount == 0 || decimals > 4) return false;
+    const auto digits = static_cast<double>(eightDigits(word));
+    value = decimals == 0 ? digits : digits / exactPowers[decimals];
+    return true;
+}
+
 bool convertPlainShortText(std::string_view text, double& value) {
-    static constexpr double exactPowers[] = {1, 10, 100, 1000, 10000};
+    if (text.size() == 7) return convertSevenCharacters(text, value);
     const char* at = text.data();
     const char* const end = at + text.size();
     while (at != end && *at == ' ') ++at;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "report/frame_text.h"
+#include "report/stream_refreshes.h"
 #include "text/numeric_field.h"
 #include "text/numeric_field_writer.h"
 
@@ -232,11 +233,15 @@ void deferRefresh(TextConsole& console, ScreenSummary& summary, const TransferTo
     summary.pending = true;
 }
 
-// The bytes a refresh sends to a redirected stream, where placing the cursor
-// adds nothing and each line end is CR LF: the same bytes as writing the
-// figures one by one.
-void writeStream(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals) {
+void writeAll(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals) {
     colour(console, yellow);
+    const std::array<double, summaryFigureCount> values = figureValues(summary, totals);
+    for (std::size_t figure = 0; figure < summaryFigureCount; ++figure) writeFigure(console, summary, figure, values[figure]);
+}
+
+}  // namespace
+
+std::string_view streamBytes(ScreenSummary& summary, const TransferTotals& totals) {
     const std::array<double, summaryFigureCount> values = figureValues(summary, totals);
     bool remake = summary.streamLength == 0;
     for (std::size_t figure = 0; figure < summaryFigureCount; ++figure) {
@@ -247,7 +252,7 @@ void writeStream(TextConsole& console, ScreenSummary& summary, const TransferTot
             remake = true;
             continue;
         }
-        std::memcpy(summary.stream.data() + summary.streamOffsets[figure], text.chars.data(), text.length);
+        copyText(summary.stream.data() + summary.streamOffsets[figure], text);
     }
     if (remake) {
         std::size_t length = 0;
@@ -255,23 +260,15 @@ void writeStream(TextConsole& console, ScreenSummary& summary, const TransferTot
             if (places[figure].seconds) summary.stream[length++] = ':';
             summary.streamOffsets[figure] = length;
             const ShortText& text = summary.texts[figure];
-            std::memcpy(summary.stream.data() + length, text.chars.data(), text.length);
+            copyText(summary.stream.data() + length, text);
             length += text.length;
             summary.stream[length++] = '\r';
             summary.stream[length++] = '\n';
         }
         summary.streamLength = length;
     }
-    writeText(console, {summary.stream.data(), summary.streamLength});
+    return {summary.stream.data(), summary.streamLength};
 }
-
-void writeAll(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals) {
-    colour(console, yellow);
-    const std::array<double, summaryFigureCount> values = figureValues(summary, totals);
-    for (std::size_t figure = 0; figure < summaryFigureCount; ++figure) writeFigure(console, summary, figure, values[figure]);
-}
-
-}  // namespace
 
 void drawFrame(TextConsole& console, std::string_view date) {
     colour(console, red);
@@ -310,7 +307,9 @@ void drawFrame(TextConsole& console, std::string_view date) {
 
 void refreshFigures(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals) {
     if (console.screenBypassed) {
-        writeStream(console, summary, totals);
+        colour(console, yellow);
+        if (summary.workers != nullptr) queueRefresh(console, *summary.workers, totals);
+        else writeText(console, streamBytes(summary, totals));
         return;
     }
     if (!summary.deferring) {
@@ -321,6 +320,7 @@ void refreshFigures(TextConsole& console, ScreenSummary& summary, const Transfer
 }
 
 void completeRefresh(TextConsole& console, ScreenSummary& summary) {
+    if (summary.workers != nullptr) writeQueuedRefreshes(console, *summary.workers);
     if (!summary.pending) return;
     summary.pending = false;
     writeAll(console, summary, summary.latest);

@@ -14,6 +14,8 @@ namespace talwnd {
 
 inline constexpr int summaryFigureCount = 16;
 
+struct StreamRefreshes;
+
 // What the summary remembers between refreshes so as to skip work nobody
 // sees: each figure's last value and text, and, where the screen is seen only
 // when the display is brought up to date, the refresh that waits for it.
@@ -55,6 +57,8 @@ struct ScreenSummary {
     std::array<char, 1024> stream{};
     std::size_t streamLength = 0;  // 0 until first made
     std::array<std::size_t, summaryFigureCount> streamOffsets{};
+    // Set where a redirected stream's refreshes are made on other threads.
+    StreamRefreshes* workers = nullptr;
 };
 
 // Rows 1 to 19 of a freshly cleared screen, from row 1, column 1; the cursor
@@ -73,7 +77,12 @@ void drawFrame(TextConsole& console, std::string_view date);
 // later text in the order of writing every refresh, and no text reaches the
 // end of a row.
 void refreshFigures(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals);
-// Writes the refresh that waits, if any.
+// Writes the refresh that waits, if any, and every queued one.
 void completeRefresh(TextConsole& console, ScreenSummary& summary);
+
+// The bytes a refresh sends to a redirected stream, where placing the cursor
+// adds nothing and each line end is CR LF: the same bytes as writing the
+// figures one by one. Valid until the next call.
+std::string_view streamBytes(ScreenSummary& summary, const TransferTotals& totals);
 
 }  // namespace talwnd

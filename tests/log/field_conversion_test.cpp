@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -116,6 +118,8 @@ TEST(FieldConversion, WholeNumbersOfUpToSevenDigitsAreExact) {
         std::snprintf(text, sizeof text, "%d", n);
         ASSERT_EQ(convertFieldInFull(text).value, n) << text;
         ASSERT_EQ(convertField(text).value, n) << text;
+        std::snprintf(text, sizeof text, "%7d", n);  // as a full line holds it
+        ASSERT_EQ(convertField(text).value, n) << text;
     }
 }
 
@@ -140,11 +144,37 @@ TEST(FieldConversion, ShortDecimalTextsGiveTheNearestDouble) {
                 const double nearest = std::strtod(text.c_str(), nullptr);
                 ASSERT_EQ(convertFieldInFull(text).value, nearest) << text;
                 ASSERT_EQ(convertField(text).value, nearest) << text;
+                const std::string aligned = std::string(7 - text.size(), ' ') + text;
+                ASSERT_EQ(convertField(aligned).value, nearest) << aligned;
                 ++checked;
             }
         }
     }
     EXPECT_GT(checked, 4'000'000);
+}
+
+// Seven-character texts, the width of the byte and rate fields, drawn from
+// the characters that decide their shape: the shortcut takes only those the
+// full conversion gives the same number for.
+TEST(FieldConversion, SevenCharacterTextsAgreeWithTheFullConversion) {
+    static constexpr char alphabet[] = "    0123456789..-+E%&#x\t";
+    std::uint64_t state = 88172645463325252u;
+    std::string text(7, ' ');
+    for (int i = 0; i < 3'000'000; ++i) {
+        for (char& c : text) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            const std::uint64_t pick = state % (sizeof alphabet - 1);
+            // Mostly spaces in front and digits behind, like the log's fields.
+            const bool front = &c - text.data() < 3;
+            c = (state >> 32) % 3 == 0 ? alphabet[pick] : front ? ' ' : static_cast<char>('0' + pick % 10);
+        }
+        const FieldNumber full = convertFieldInFull(text);
+        const FieldNumber quick = convertField(text);
+        ASSERT_EQ(quick.error, full.error) << '"' << text << '"';
+        ASSERT_EQ(std::memcmp(&quick.value, &full.value, sizeof full.value), 0) << '"' << text << '"';
+    }
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+#include "report/stream_refreshes.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "support/scratch_directory.h"
+#include "text/console_output.h"
+
+namespace talwnd {
+namespace {
+
+using testing::readFile;
+using testing::ScratchDirectory;
+
+struct Written {
+    std::string stream;
+    std::string expected;  // the same refreshes made one by one on this thread
+};
+
+// Refreshes queued to `workerCount` threads, with text written between them
+// where the scan would stop: every queued refresh is written before it.
+Written queueRefreshes(std::size_t workerCount, int refreshCount) {
+    const int stream = open("stream", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int input = open("/dev/null", O_RDONLY);
+    auto output = std::make_unique<ConsoleOutput>();
+    openConsoleOutput(*output, input, stream);
+    TextConsole console;
+    console.output = output.get();
+    console.screenBypassed = true;
+    auto refreshes = std::make_unique<StreamRefreshes>();
+    startStreamRefreshes(*refreshes, workerCount);
+    auto oneByOne = std::make_unique<ScreenSummary>();
+    Written written;
+    TransferTotals totals;
+    std::uint32_t state = 7;
+    const auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    for (int i = 0; i < refreshCount; ++i) {
+        const std::int32_t bytes = static_cast<std::int32_t>(next() % 16 == 0 ? next() : next() % 90000);
+        addCompletedTransfer(totals, next() % 2 ? Direction::upload : Direction::download,
+                             {bytes, static_cast<float>(next() % 5), static_cast<float>(next() % 70),
+                              static_cast<double>(next() % 40000) / 10});
+        queueRefresh(console, *refreshes, totals);
+        written.expected += streamBytes(*oneByOne, totals);
+        if (i % 3000 == 2999) {
+            writeQueuedRefreshes(console, *refreshes);
+            writeText(console, "|");
+            written.expected += '|';
+        }
+    }
+    writeQueuedRefreshes(console, *refreshes);
+    stopStreamRefreshes(*refreshes);
+    closeConsoleOutput(console);
+    close(stream);
+    close(input);
+    written.stream = readFile("stream");
+    return written;
+}
+
+// Enough refreshes for every worker's two batches to be used again, and a
+// last batch that is not full.
+TEST(StreamRefreshes, WriteEveryRefreshInOrder) {
+    for (const std::size_t workers : {1, 2, 3, 4}) {
+        ScratchDirectory scratch;
+        const Written written = queueRefreshes(workers, 10000);
+        EXPECT_EQ(written.stream.size(), written.expected.size()) << workers << " workers";
+        EXPECT_TRUE(written.stream == written.expected) << workers << " workers";
+    }
+}
+
+TEST(StreamRefreshes, StopWithRefreshesStillQueued) {
+    auto refreshes = std::make_unique<StreamRefreshes>();
+    startStreamRefreshes(*refreshes, 3);
+    TextConsole console;
+    console.screenBypassed = true;
+    TransferTotals totals;
+    for (int i = 0; i < 2000; ++i) {
+        addCompletedTransfer(totals, Direction::upload, {i, 0, 1, 1000});
+        queueRefresh(console, *refreshes, totals);
+    }
+    stopStreamRefreshes(*refreshes);
+    EXPECT_EQ(refreshes->workerCount, 0u);
+}
+
+}  // namespace
+}  // namespace talwnd
