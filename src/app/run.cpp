@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "cmdline/switch_scan.h"
 #include "log/log_reader.h"
 #include "log/log_scanner.h"
+#include "log/scan_thread.h"
 #include "report/ansi_file.h"
 #include "report/history_file.h"
 #include "report/report_texts.h"
@@ -35,10 +37,17 @@ struct RefreshThreads {
     ~RefreshThreads() { stopStreamRefreshes(refreshes); }
 };
 
+// The scan runs on a thread of its own where there is a second processor.
+struct ScanOnThread {
+    std::unique_ptr<ScanThread> scan = std::make_unique<ScanThread>();
+    ~ScanOnThread() { stopScanThread(*scan); }
+};
+
+std::size_t processorCount() { return std::max(1u, std::thread::hardware_concurrency()); }
+
 std::size_t refreshThreadCount(const TextConsole& console) {
     if (!console.screenBypassed) return 0;
-    const unsigned processors = std::thread::hardware_concurrency();
-    return processors <= 1 ? 0 : std::min<std::size_t>(4, processors - 1);
+    return std::min<std::size_t>(4, processorCount() - 1);
 }
 
 }  // namespace
@@ -59,13 +68,20 @@ void run(TextConsole& console, const char* const* environment) {
         OpenLog log;
         std::vector<char> buffer(logBlockSize);
         LogReader reader{log.file, buffer};
-        scanLog(reader, totals, [&](const TransferTotals& current) {
+        const auto refresh = [&](const TransferTotals& current) {
             refreshFigures(console, summary, current);
             if (displayUpdateDue()) {
                 completeRefresh(console, summary);
                 updateDisplay(console);
             }
-        });
+        };
+        if (processorCount() > 1) {
+            ScanOnThread scan;
+            startScanThread(*scan.scan, reader);
+            followScan(*scan.scan, totals, refresh);
+        } else {
+            scanLog(reader, totals, refresh);
+        }
     } catch (const Failure&) {
         completeRefresh(console, summary);  // the failure report follows the last refresh
         throw;

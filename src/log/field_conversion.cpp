@@ -186,7 +186,7 @@ bool convertSevenCharacters(std::string_view text, double& value) {
     if ((nonDigitBytes(word) & sevenHighBits) != (spaces | points) || (points & (points - 1)) != 0 ||
         (spaceRun & (spaceRun + 1)) != 0)
         return false;
-    const int leadingSpaces = std::popcount(spaces);
+    const int leadingSpaces = std::countr_zero(spaceRun + 1) / 8;
     const int digitCount = 7 - leadingSpaces - (points != 0 ? 1 : 0);
     word |= spaces >> 3;  // a leading space reads as a leading zero
     int decimals = 0;
@@ -205,8 +205,21 @@ bool convertSevenCharacters(std::string_view text, double& value) {
     return true;
 }
 
+// A two-character text, as full lines hold their minutes and seconds: a
+// digit behind a digit or a space.
+bool convertTwoCharacters(std::string_view text, double& value) {
+    const int first = text[0] - '0';
+    const int second = text[1] - '0';
+    if (second < 0 || second > 9) return false;
+    if (text[0] == ' ') value = second;
+    else if (first >= 0 && first <= 9) value = first * 10 + second;
+    else return false;
+    return true;
+}
+
 bool convertPlainShortText(std::string_view text, double& value) {
     if (text.size() == 7) return convertSevenCharacters(text, value);
+    if (text.size() == 2) return convertTwoCharacters(text, value);
     const char* at = text.data();
     const char* const end = at + text.size();
     while (at != end && *at == ' ') ++at;

@@ -18,10 +18,10 @@ Direction directionOf(const LogLine& line);
 // this order; a field that cannot be taken ends the run.
 CompletedTransfer completedTransferOf(const LogLine& line);
 
-// Reads the log to its end. `refresh` is called with the totals after every
-// completed transfer.
-template <class Refresh>
-void scanLog(LogReader& reader, TransferTotals& totals, Refresh&& refresh) {
+// Reads the log to its end, handing on each abort with its direction and
+// each completed transfer with its direction and line, in the log's order.
+template <class Abort, class Transfer>
+void scanLogLines(LogReader& reader, Abort&& abort, Transfer&& transfer) {
     LogLine line;
     for (;;) {
         if (!readLine(reader, line)) return;
@@ -29,13 +29,24 @@ void scanLog(LogReader& reader, TransferTotals& totals, Refresh&& refresh) {
             if (!readLine(reader, line)) return;
         while (isAbortLine(line) || isSkipLine(line)) {
             if (isSkipLine(line) && !readLine(reader, line)) return;
-            countAbort(totals, directionOf(line));
+            abort(directionOf(line));
             if (isAbortLine(line) && !readLine(reader, line)) return;
             if (isSkipLine(line) && !readLine(reader, line)) return;
         }
-        addCompletedTransfer(totals, directionOf(line), completedTransferOf(line));
-        refresh(static_cast<const TransferTotals&>(totals));
+        transfer(directionOf(line), static_cast<const LogLine&>(line));
     }
+}
+
+// Reads the log to its end. `refresh` is called with the totals after every
+// completed transfer.
+template <class Refresh>
+void scanLog(LogReader& reader, TransferTotals& totals, Refresh&& refresh) {
+    scanLogLines(
+        reader, [&](Direction direction) { countAbort(totals, direction); },
+        [&](Direction direction, const LogLine& line) {
+            addCompletedTransfer(totals, direction, completedTransferOf(line));
+            refresh(static_cast<const TransferTotals&>(totals));
+        });
 }
 
 }  // namespace talwnd
