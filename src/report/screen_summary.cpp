@@ -160,6 +160,18 @@ std::size_t figureLength(const Place& place, double value) {
     return numericFieldLength(place.format, value);
 }
 
+// Writes the waiting text of the figure where the one of `value` is shorter;
+// gives the length of that one.
+std::uint8_t writeLongerWaitingText(TextConsole& console, ScreenSummary& summary, std::size_t figure,
+                                    double value) {
+    const double waiting = summary.waitingValues[figure];
+    std::uint8_t& waitingLength = summary.waitingLengths[figure];
+    if (waitingLength == 0) waitingLength = static_cast<std::uint8_t>(figureLength(places[figure], waiting));
+    const auto length = static_cast<std::uint8_t>(figureLength(places[figure], value));
+    if (length < waitingLength) writeFigure(console, summary, figure, waiting);
+    return length;
+}
+
 // One figure of a refresh that waits for the display update. The text of
 // the refresh before, not yet on the screen, is written now where this one's
 // is shorter, so that the characters it covered beyond the shorter text stay.
@@ -167,11 +179,12 @@ std::size_t figureLength(const Place& place, double value) {
 // not when the text before had the field's width.
 void deferFigure(TextConsole& console, ScreenSummary& summary, std::size_t figure, double value, bool fits) {
     const double waiting = summary.waitingValues[figure];
-    if (summary.pending && !summary.waitingFits[figure] && !(waiting >= 0 && value >= waiting) &&
-        figureLength(places[figure], value) < figureLength(places[figure], waiting))
-        writeFigure(console, summary, figure, waiting);
+    std::uint8_t length = 0;  // not measured
+    if (summary.pending && !summary.waitingFits[figure] && !(waiting >= 0 && value >= waiting))
+        length = writeLongerWaitingText(console, summary, figure, value);
     summary.waitingValues[figure] = value;
     summary.waitingFits[figure] = fits;
+    summary.waitingLengths[figure] = length;
 }
 
 void deferFigure(TextConsole& console, ScreenSummary& summary, std::size_t figure, double value) {

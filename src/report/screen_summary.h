@@ -4,6 +4,7 @@
 // figures inside it, rewritten after every completed transfer.
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "log/transfer_totals.h"
@@ -41,6 +42,7 @@ struct ScreenSummary {
     // surely has the field's width, it cannot leave anything behind.
     std::array<double, summaryFigureCount> waitingValues{};
     std::array<bool, summaryFigureCount> waitingFits = filledWith(true);
+    std::array<std::uint8_t, summaryFigureCount> waitingLengths{};  // of the text; 0 until measured
     // Each direction's rate sum over its transfers in plain double division,
     // close enough to the average to tell that its text fits.
     double uploadQuotient = 0;
