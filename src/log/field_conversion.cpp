@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <cstddef>
 
 #include "log/extended.h"
@@ -173,12 +174,24 @@ constexpr std::uint32_t eightDigits(std::uint64_t word) {
     return static_cast<std::uint32_t>(word * 10000 + (word >> 32));
 }
 
-// A seven-character text, as full lines hold their byte and rate fields, a
-// word at a time: the same texts and values as the loop below.
-bool convertSevenCharacters(std::string_view text, double& value) {
+// The seven characters as a word, the first lowest.
+std::uint64_t sevenCharacterWord(const char* text) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t front;
+        std::uint32_t back;
+        std::memcpy(&front, text, 4);
+        std::memcpy(&back, text + 3, 4);  // overlaps the fourth character
+        return front | std::uint64_t{back} << 24;
+    }
     std::uint64_t word = 0;
-    for (std::size_t i = 0; i < 7; ++i)
-        word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    for (std::size_t i = 0; i < 7; ++i) word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    return word;
+}
+
+}  // namespace
+
+bool plainSevenCharacters(const char* text, PlainNumber& number) {
+    std::uint64_t word = sevenCharacterWord(text);
     const std::uint64_t spaces = zeroBytes(word ^ everyByte(' ')) & sevenHighBits;
     const std::uint64_t points = zeroBytes(word ^ everyByte('.')) & sevenHighBits;
     // Only spaces in front, then digits with at most one point among them.
@@ -200,26 +213,38 @@ bool convertSevenCharacters(std::string_view text, double& value) {
         word = (word << 8) | '0';
     }
     if (digitCount == 0 || decimals > 4) return false;
-    const auto digits = static_cast<double>(eightDigits(word));
-    value = decimals == 0 ? digits : digits / exactPowers[decimals];
+    number = {eightDigits(word), decimals};
     return true;
 }
 
-// A two-character text, as full lines hold their minutes and seconds: a
-// digit behind a digit or a space.
-bool convertTwoCharacters(std::string_view text, double& value) {
+bool plainTwoCharacters(const char* text, std::uint32_t& number) {
     const int first = text[0] - '0';
     const int second = text[1] - '0';
     if (second < 0 || second > 9) return false;
-    if (text[0] == ' ') value = second;
-    else if (first >= 0 && first <= 9) value = first * 10 + second;
+    if (text[0] == ' ') number = static_cast<std::uint32_t>(second);
+    else if (first >= 0 && first <= 9) number = static_cast<std::uint32_t>(first * 10 + second);
     else return false;
     return true;
 }
 
+double plainValue(PlainNumber number) {
+    const auto digits = static_cast<double>(number.digits);
+    return number.decimals == 0 ? digits : digits / exactPowers[number.decimals];
+}
+
+namespace {
+
 bool convertPlainShortText(std::string_view text, double& value) {
-    if (text.size() == 7) return convertSevenCharacters(text, value);
-    if (text.size() == 2) return convertTwoCharacters(text, value);
+    if (PlainNumber number; text.size() == 7) {
+        if (!plainSevenCharacters(text.data(), number)) return false;
+        value = plainValue(number);
+        return true;
+    }
+    if (std::uint32_t number; text.size() == 2) {
+        if (!plainTwoCharacters(text.data(), number)) return false;
+        value = number;
+        return true;
+    }
     const char* at = text.data();
     const char* const end = at + text.size();
     while (at != end && *at == ' ') ++at;

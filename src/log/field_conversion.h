@@ -23,4 +23,21 @@ FieldNumber convertField(std::string_view text);
 // The same conversion without the shortcut for plain short texts.
 FieldNumber convertFieldInFull(std::string_view text);
 
+// A plain field text, nearly every field of a log: spaces, then digits with
+// at most one point and at most four decimals. Its number is
+// digits / 10^decimals, the value convertField gives.
+struct PlainNumber {
+    std::uint32_t digits;
+    int decimals;
+};
+
+// The seven characters from `text` as a plain text, a word at a time; false
+// for any other text.
+bool plainSevenCharacters(const char* text, PlainNumber& number);
+// The two characters from `text` as a digit behind a digit or a space; false
+// for any other text.
+bool plainTwoCharacters(const char* text, std::uint32_t& number);
+// digits / 10^decimals, correctly rounded.
+double plainValue(PlainNumber number);
+
 }  // namespace talwnd

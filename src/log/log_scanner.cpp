@@ -35,8 +35,28 @@ Direction directionOf(const LogLine& line) {
     return upload ? Direction::upload : Direction::download;
 }
 
+// A full line whose four fields are plain texts, as nearly every transfer
+// line is: a whole byte count, whole minutes and seconds below 100.
+bool plainTransferOf(const LogLine& line, CompletedTransfer& transfer) {
+    const char* const bytes = line.bytes.data();
+    PlainNumber count;
+    PlainNumber rate;
+    std::uint32_t minutes;
+    std::uint32_t seconds;
+    if (line.length != keptLineBytes || !plainSevenCharacters(bytes + 14, count) || count.decimals != 0 ||
+        !plainTwoCharacters(bytes + 25, minutes) || !plainTwoCharacters(bytes + 28, seconds) ||
+        !plainSevenCharacters(bytes + 30, rate))
+        return false;
+    transfer.bytes = static_cast<std::int32_t>(count.digits);  // at most 9999999
+    transfer.minutes = static_cast<float>(minutes);           // exact
+    transfer.seconds = static_cast<float>(seconds);
+    transfer.rate = plainValue(rate);
+    return true;
+}
+
 CompletedTransfer completedTransferOf(const LogLine& line) {
     CompletedTransfer transfer;
+    if (plainTransferOf(line, transfer)) return transfer;
     transfer.bytes = storeInteger(fieldNumber(line, 15, 21, Step::byteField), Step::byteField);
     transfer.seconds = singleFieldNumber(line, 29, 30, Step::secondsField);
     transfer.minutes = singleFieldNumber(line, 26, 27, Step::minutesField);

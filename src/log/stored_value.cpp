@@ -74,11 +74,15 @@ bool doubleQuotientIsExtendedQuotient(double a, double b, double& quotient) {
     return std::fabs(remainder) < limit - limit / 1024;
 }
 
+// Kept out of line, so that the quick check stays small enough to be
+// inlined where sums are stored for every transfer.
+[[gnu::noinline]] double extendedSum(double a, double b) { return toDouble(add(fromDouble(a), fromDouble(b))); }
+
 }  // namespace
 
 double roundedSum(double a, double b) {
     if (double sum; doubleSumIsExtendedSum(a, b, sum)) return sum;
-    return toDouble(add(fromDouble(a), fromDouble(b)));
+    return extendedSum(a, b);
 }
 
 double roundedQuotient(double a, double b) {

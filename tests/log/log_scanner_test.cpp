@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/failure.h"
+#include "log/field_conversion.h"
 #include "support/scratch_directory.h"
 
 namespace talwnd {
@@ -140,6 +146,67 @@ TEST(LogScanner, MalformedFieldsEndTheRun) {
         } catch (const Failure& failure) {
             EXPECT_EQ(failure.text, c.text) << c.line;
             EXPECT_EQ(failure.step, c.step) << c.line;
+        }
+    }
+}
+
+// Full lines, whose fields the scan takes a word at a time where they are
+// plain, give the transfer of the field-by-field conversion, failures
+// included.
+TEST(LogScanner, FullLinesGiveTheTransferOfTheirFields) {
+    static constexpr char alphabet[] = "  0123456789.-E%";
+    std::uint64_t state = 2463534242u;
+    const auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    // A field right-aligned as the log writes it, now and then with one
+    // character changed to anything of the alphabet.
+    const auto fill = [&](LogLine& line, std::size_t first, std::size_t last) {
+        const int width = static_cast<int>(last - first + 1);
+        const int decimals = next() % 3 == 0 ? static_cast<int>(next() % 5) : 0;
+        const double magnitude = static_cast<double>(next() % 10'000'000) / std::pow(10.0, next() % 8);
+        char text[64];
+        std::snprintf(text, sizeof text, "%*.*f", width, decimals, magnitude);
+        if (static_cast<int>(std::strlen(text)) > width) std::snprintf(text, sizeof text, "%*d", width, 7);
+        if (next() % 4 == 0) text[next() % static_cast<std::size_t>(width)] = alphabet[next() % (sizeof alphabet - 1)];
+        std::memcpy(line.bytes.data() + first - 1, text, static_cast<std::size_t>(width));
+    };
+    for (int i = 0; i < 1'000'000; ++i) {
+        LogLine line;
+        line.length = keptLineBytes;
+        line.bytes.fill(' ');
+        fill(line, 15, 21);
+        fill(line, 26, 27);
+        fill(line, 29, 30);
+        fill(line, 31, 37);
+        if (next() % 8 == 0) line.length = static_cast<std::uint8_t>(next() % keptLineBytes);  // bytes left behind
+        const auto field = [&](std::size_t first, std::size_t last) {
+            return convertFieldInFull(lineField(line, first, last));
+        };
+        std::optional<CompletedTransfer> expected;
+        const FieldNumber bytes = field(15, 21);
+        const FieldNumber seconds = field(29, 30);
+        const FieldNumber minutes = field(26, 27);
+        const FieldNumber rate = field(31, 37);
+        const bool fits = bytes.value > -2147483648.5 && bytes.value < 2147483647.5;
+        if (bytes.error == FieldError::none && fits && seconds.error == FieldError::none &&
+            minutes.error == FieldError::none && rate.error == FieldError::none)
+            expected = CompletedTransfer{static_cast<std::int32_t>(std::nearbyint(bytes.value)),
+                                         static_cast<float>(minutes.value), static_cast<float>(seconds.value),
+                                         rate.value};
+        const std::string text(line.bytes.data(), keptLineBytes);
+        try {
+            const CompletedTransfer transfer = completedTransferOf(line);
+            ASSERT_TRUE(expected) << text;
+            ASSERT_EQ(transfer.bytes, expected->bytes) << text;
+            ASSERT_EQ(transfer.minutes, expected->minutes) << text;
+            ASSERT_EQ(transfer.seconds, expected->seconds) << text;
+            ASSERT_EQ(transfer.rate, expected->rate) << text;
+        } catch (const Failure&) {
+            ASSERT_FALSE(expected) << text;
         }
     }
 }
