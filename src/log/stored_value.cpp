@@ -7,41 +7,6 @@
 namespace talwnd {
 namespace {
 
-template <class Value>
-bool smallWholeNumber(Value value, Value limit) {
-    return value > -limit && value < limit &&
-           value == static_cast<Value>(static_cast<std::int64_t>(value));
-}
-
-// Half a unit in the last place of a normal double that is not a power of
-// two; 0 where the quick check of a sum does not hold (powers of two, where
-// the unit changes, and values near the ends of the range).
-double halfUnitInTheLastPlace(double value) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    const auto field = static_cast<int>((bits >> 52) & 0x7FF);
-    if ((bits & ((std::uint64_t{1} << 52) - 1)) == 0 || field < 64 || field > 2000) return 0;
-    const std::uint64_t halfBits = static_cast<std::uint64_t>(field - 53) << 52;  // 2^(exponent − 53)
-    double half;
-    std::memcpy(&half, &halfBits, sizeof half);
-    return half;
-}
-
-// The extended sum, once rounded to double, differs from the double sum only
-// when it lands exactly on a half-way point between two doubles. The exact
-// error e of the double sum s (a + b = s + e) tells how far the exact sum lies
-// from those points: while |e| stays clear of half a unit by more than the
-// extended format's own half unit (2^−11 of it), the extended sum cannot land
-// on one.
-bool doubleSumIsExtendedSum(double a, double b, double& sum) {
-    sum = a + b;
-    const double bPart = sum - a;
-    const double error = (a - (sum - bPart)) + (b - bPart);
-    if (error == 0) return true;
-    const double half = halfUnitInTheLastPlace(sum);
-    return std::fabs(error) < half - half / 1024;
-}
-
 // x as the sum of two doubles of at most 26 significant bits each.
 void split(double x, double& high, double& low) {
     const double spread = 134217729.0 * x;  // 2^27 + 1
@@ -74,16 +39,9 @@ bool doubleQuotientIsExtendedQuotient(double a, double b, double& quotient) {
     return std::fabs(remainder) < limit - limit / 1024;
 }
 
-// Kept out of line, so that the quick check stays small enough to be
-// inlined where sums are stored for every transfer.
-[[gnu::noinline]] double extendedSum(double a, double b) { return toDouble(add(fromDouble(a), fromDouble(b))); }
-
 }  // namespace
 
-double roundedSum(double a, double b) {
-    if (double sum; doubleSumIsExtendedSum(a, b, sum)) return sum;
-    return extendedSum(a, b);
-}
+double extendedSum(double a, double b) { return toDouble(add(fromDouble(a), fromDouble(b))); }
 
 double roundedQuotient(double a, double b) {
     if (double quotient; doubleQuotientIsExtendedQuotient(a, b, quotient)) return quotient;
@@ -123,18 +81,7 @@ std::int32_t storeInteger(double value, Step step) {
     return *rounded;
 }
 
-void storeSum(double& variable, double a, double b, Step step) {
-    const double sum = roundedSum(a, b);
-    if (std::isinf(sum)) fail(FailureText::overflow, step);
-    variable = sum;
-}
-
-// Both operands below 2^23, so the exact sum stays below 2^24.
-void storeSum(float& variable, float a, float b, Step step) {
-    if (smallWholeNumber(a, 8388608.0f) && smallWholeNumber(b, 8388608.0f)) {
-        variable = a + b;
-        return;
-    }
+void storeSumInFull(float& variable, float a, float b, Step step) {
     store(variable, add(fromSingle(a), fromSingle(b)), step);
 }
 
