@@ -45,6 +45,41 @@ TEST(StoredValue, SumsAgreeWithTheExtendedSum) {
     EXPECT_GT(nearHalf, 0);
 }
 
+// Single sums, as the upload minutes and seconds take them: whole numbers
+// beyond 2^24, operands far apart, and sums beyond the single range.
+TEST(StoredValue, SingleSumsAgreeWithTheExtendedSum) {
+    std::mt19937_64 random(2024);
+    const auto single = [&](int lowest, int span) {
+        const auto bits = static_cast<std::uint32_t>((random() & 0x807F'FFFF) |
+                                                     (std::uint64_t{static_cast<unsigned>(lowest) + random() % static_cast<unsigned>(span)} << 23));
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    };
+    long overflows = 0;
+    for (int i = 0; i < 1'000'000; ++i) {
+        float a = static_cast<float>(random() % 100'000'000);
+        float b = static_cast<float>(random() % 100);
+        if (i % 3 == 1) {
+            a = single(100, 60);
+            b = single(100, 60);
+        } else if (i % 3 == 2) {
+            a = single(250, 5);
+            b = single(250, 5);
+        }
+        const float extended = toSingle(add(fromSingle(a), fromSingle(b)));
+        float quick = 0;
+        if (std::isinf(extended)) {
+            ++overflows;
+            ASSERT_THROW(storeSum(quick, a, b, Step::addTransfer), Failure) << a << " + " << b;
+            continue;
+        }
+        storeSum(quick, a, b, Step::addTransfer);
+        ASSERT_EQ(quick, extended) << a << " + " << b;
+    }
+    EXPECT_GT(overflows, 0);
+}
+
 // The same for the quotients of the average rates: sums of rates over counts,
 // and quotients built to fall near half-way points.
 TEST(StoredValue, QuotientsAgreeWithTheExtendedQuotient) {
