@@ -38,6 +38,8 @@ struct RefreshThreads {
 };
 
 // The scan runs on a thread of its own where there is a second processor.
+// Neither it nor the refresh threads take signals: the handlers belong to
+// the run's thread.
 struct ScanOnThread {
     std::unique_ptr<ScanThread> scan = std::make_unique<ScanThread>();
     ~ScanOnThread() { stopScanThread(*scan); }
@@ -61,6 +63,7 @@ void run(TextConsole& console, const char* const* environment) {
     summary.deferring = displayShowsOnlyUpdates(console);
     RefreshThreads threads;
     if (const std::size_t count = refreshThreadCount(console); count != 0) {
+        const SignalsHeld held;
         startStreamRefreshes(threads.refreshes, count);
         summary.workers = &threads.refreshes;
     }
@@ -77,7 +80,10 @@ void run(TextConsole& console, const char* const* environment) {
         };
         if (processorCount() > 1) {
             ScanOnThread scan;
-            startScanThread(*scan.scan, reader);
+            {
+                const SignalsHeld held;
+                startScanThread(*scan.scan, reader);
+            }
             followScan(*scan.scan, totals, refresh);
         } else {
             scanLog(reader, totals, refresh);

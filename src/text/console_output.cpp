@@ -314,6 +314,14 @@ void awaitKeyPress(TextConsole& console) {
     setDisplayTimer(true);
 }
 
+SignalsHeld::SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &previous);
+}
+
+SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+
 void outputText(ConsoleOutput& output, std::string_view text) {
     if (output.kind != OutputKind::redirected || output.writeFailed) return;
     if (text.size() > output.buffer.room()) {

@@ -22,6 +22,8 @@
 // the run. On a terminal, typed keys are not echoed, the cursor is hidden,
 // and a signal that ends the process gives the terminal back first.
 
+#include <signal.h>
+
 #include <cstdint>
 #include <string_view>
 
@@ -66,6 +68,17 @@ bool keyWaitPossible(const TextConsole& console);
 // so far and waits for one key press, unechoed, Ctrl-C included; a key that
 // sends several bytes counts as one and leaves nothing behind.
 void awaitKeyPress(TextConsole& console);
+
+// While one lives, every signal is held back from this thread; threads
+// started meanwhile keep that, so the signals handled here always interrupt
+// the run's own thread.
+struct SignalsHeld {
+    SignalsHeld();
+    ~SignalsHeld();
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+    sigset_t previous;
+};
 
 // What the console operations hand on to the output.
 void outputText(ConsoleOutput& output, std::string_view text);
