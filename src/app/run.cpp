@@ -37,12 +37,12 @@ struct RefreshThreads {
     ~RefreshThreads() { stopStreamRefreshes(refreshes); }
 };
 
-// The scan runs on a thread of its own where there is a second processor.
+// The scan runs on two threads of its own where there are more processors.
 // Neither it nor the refresh threads take signals: the handlers belong to
 // the run's thread.
-struct ScanOnThread {
-    std::unique_ptr<ScanThread> scan = std::make_unique<ScanThread>();
-    ~ScanOnThread() { stopScanThread(*scan); }
+struct ScanOnThreads {
+    std::unique_ptr<ScanThreads> scan = std::make_unique<ScanThreads>();
+    ~ScanOnThreads() { stopScanThreads(*scan); }
 };
 
 std::size_t processorCount() { return std::max(1u, std::thread::hardware_concurrency()); }
@@ -78,11 +78,11 @@ void run(TextConsole& console, const char* const* environment) {
                 updateDisplay(console);
             }
         };
-        if (processorCount() > 1) {
-            ScanOnThread scan;
+        if (processorCount() > 2) {
+            ScanOnThreads scan;
             {
                 const SignalsHeld held;
-                startScanThread(*scan.scan, reader);
+                startScanThreads(*scan.scan, reader);
             }
             followScan(*scan.scan, totals, refresh);
         } else {

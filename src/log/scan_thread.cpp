@@ -5,87 +5,88 @@
 namespace talwnd {
 namespace {
 
-struct Stopped {};  // the scan is no longer wanted
-
+// The batch being filled on a ring, handed over when full.
+template <class Batch>
 struct Filling {
-    ScanThread& scan;
-    EventBatch* batch = nullptr;
+    BatchRing<Batch>& ring;
+    Batch* batch = &fresh(ring);
+
+    static Batch& fresh(BatchRing<Batch>& ring) {
+        Batch& batch = batchToFill(ring);
+        batch.count = 0;
+        batch.last = false;
+        batch.failure.reset();
+        return batch;
+    }
+    // The next place to fill.
+    auto& next() {
+        if (batch->count == batch->items.size()) {
+            handOver(ring);
+            batch = &fresh(ring);
+        }
+        return batch->items[batch->count++];
+    }
 };
 
-EventBatch& batchOf(ScanThread& scan, std::uint64_t number) { return scan.batches[number % scan.batches.size()]; }
-
-constexpr std::uint64_t stopMark = std::uint64_t{1} << 63;
-
-// Waits until the next batch's place is free again.
-EventBatch& freeBatch(ScanThread& scan) {
-    const std::uint64_t number = scan.filled.load(std::memory_order_relaxed);
-    for (;;) {
-        const std::uint64_t taken = scan.taken.load(std::memory_order_acquire);
-        if ((taken & stopMark) != 0) throw Stopped{};
-        if (number - taken < scan.batches.size()) break;
-        scan.taken.wait(taken, std::memory_order_acquire);
-    }
-    EventBatch& batch = batchOf(scan, number);
-    batch.count = 0;
-    batch.last = false;
-    batch.failure.reset();
-    return batch;
-}
-
-void handOver(ScanThread& scan) {
-    scan.filled.fetch_add(1, std::memory_order_release);
-    scan.filled.notify_one();
-}
-
-void add(Filling& filling, const ScanEvent& event) {
-    if (filling.batch->count == eventsPerBatch) {
-        handOver(filling.scan);
-        filling.batch = &freeBatch(filling.scan);
-    }
-    filling.batch->events[filling.batch->count++] = event;
-}
-
-void scanOnThread(ScanThread& scan, LogReader& reader) {
+void readLines(ScanThreads& scan, LogReader& reader) {
     try {
-        Filling filling{scan, &freeBatch(scan)};
+        Filling<LineBatch> filling{scan.lines};
         try {
             scanLogLines(
-                reader, [&](Direction direction) { add(filling, {{}, direction, true}); },
-                [&](Direction direction, const LogLine& line) {
-                    add(filling, {completedTransferOf(line), direction, false});
-                });
+                reader, [&](Direction direction) { filling.next() = {{}, direction, true}; },
+                [&](Direction direction, const LogLine& line) { filling.next() = {line, direction, false}; });
         } catch (const Failure& failure) {
             filling.batch->failure = failure;
         }
         filling.batch->last = true;
-        handOver(scan);
-    } catch (const Stopped&) {
+        handOver(scan.lines);
+    } catch (const RingStopped&) {
+    }
+}
+
+void addLines(ScanThreads& scan) {
+    try {
+        Filling<TotalsBatch> filling{scan.totals};
+        TransferTotals running;
+        resetTotals(running);
+        try {
+            for (bool last = false; !last;) {
+                const LineBatch& lines = batchToTake(scan.lines);
+                for (std::size_t i = 0; i < lines.count; ++i) {
+                    const LineEvent& event = lines.items[i];
+                    if (event.abort) {
+                        countAbort(running, event.direction);
+                        continue;
+                    }
+                    addCompletedTransfer(running, event.direction, completedTransferOf(event.line));
+                    filling.next() = running;
+                }
+                if (lines.failure) throw *lines.failure;
+                last = lines.last;
+                giveBack(scan.lines);
+            }
+            filling.batch->totals = running;
+            filling.batch->last = true;
+        } catch (const Failure& failure) {
+            filling.batch->failure = failure;
+        }
+        handOver(scan.totals);
+    } catch (const RingStopped&) {
     }
 }
 
 }  // namespace
 
-void startScanThread(ScanThread& scan, LogReader& reader) {
-    scan.thread = std::thread(scanOnThread, std::ref(scan), std::ref(reader));
+void startScanThreads(ScanThreads& scan, LogReader& reader) {
+    scan.reader = std::thread(readLines, std::ref(scan), std::ref(reader));
+    scan.adder = std::thread(addLines, std::ref(scan));
 }
 
-const EventBatch& nextBatch(ScanThread& scan) {
-    const std::uint64_t number = scan.taken.load(std::memory_order_relaxed);
-    for (std::uint64_t filled; (filled = scan.filled.load(std::memory_order_acquire)) == number;)
-        scan.filled.wait(filled, std::memory_order_acquire);
-    return batchOf(scan, number);
-}
-
-void doneWithBatch(ScanThread& scan) {
-    scan.taken.fetch_add(1, std::memory_order_release);
-    scan.taken.notify_one();
-}
-
-void stopScanThread(ScanThread& scan) {
-    if (!scan.thread.joinable()) return;
-    scan.taken.fetch_or(stopMark, std::memory_order_release);
-    scan.taken.notify_one();
-    scan.thread.join();
+void stopScanThreads(ScanThreads& scan) {
+    stopRing(scan.lines);
+    stopRing(scan.totals);
+    if (scan.reader.joinable()) scan.reader.join();
+    if (scan.adder.joinable()) scan.adder.join();
 }
 
 }  // namespace talwnd

@@ -1,0 +1,69 @@
+#pragma once
+// Batches handed from one thread to another through a ring of four places:
+// the producer fills the next free place and hands it over, the consumer
+// takes the places in the same order and gives each back when done with it.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace talwnd {
+
+template <class Batch>
+struct BatchRing {
+    std::array<Batch, 4> batches;
+    // Both counters carry the stop mark once the ring is stopped.
+    std::atomic<std::uint64_t> filled{0};  // batches handed over
+    std::atomic<std::uint64_t> taken{0};   // batches given back
+};
+
+// Thrown to a thread waiting on a ring that was stopped.
+struct RingStopped {};
+
+inline constexpr std::uint64_t ringStopMark = std::uint64_t{1} << 63;
+
+// Waits for the next free place; the batch there is the caller's to fill.
+template <class Batch>
+Batch& batchToFill(BatchRing<Batch>& ring) {
+    const std::uint64_t number = ring.filled.load(std::memory_order_relaxed) & ~ringStopMark;
+    for (std::uint64_t taken = ring.taken.load(std::memory_order_acquire);; taken = ring.taken.load(std::memory_order_acquire)) {
+        if ((taken & ringStopMark) != 0) throw RingStopped{};
+        if (number - taken < ring.batches.size()) return ring.batches[number % ring.batches.size()];
+        ring.taken.wait(taken, std::memory_order_acquire);
+    }
+}
+
+template <class Batch>
+void handOver(BatchRing<Batch>& ring) {
+    ring.filled.fetch_add(1, std::memory_order_release);
+    ring.filled.notify_one();
+}
+
+// Waits for the next batch handed over; it stays the caller's until given back.
+template <class Batch>
+const Batch& batchToTake(BatchRing<Batch>& ring) {
+    const std::uint64_t number = ring.taken.load(std::memory_order_relaxed) & ~ringStopMark;
+    for (std::uint64_t filled = ring.filled.load(std::memory_order_acquire);; filled = ring.filled.load(std::memory_order_acquire)) {
+        if ((filled & ringStopMark) != 0) throw RingStopped{};
+        if (filled != number) return ring.batches[number % ring.batches.size()];
+        ring.filled.wait(filled, std::memory_order_acquire);
+    }
+}
+
+template <class Batch>
+void giveBack(BatchRing<Batch>& ring) {
+    ring.taken.fetch_add(1, std::memory_order_release);
+    ring.taken.notify_one();
+}
+
+// Wakes both sides; from now on every wait on the ring throws RingStopped.
+template <class Batch>
+void stopRing(BatchRing<Batch>& ring) {
+    ring.filled.fetch_or(ringStopMark, std::memory_order_release);
+    ring.filled.notify_all();
+    ring.taken.fetch_or(ringStopMark, std::memory_order_release);
+    ring.taken.notify_all();
+}
+
+}  // namespace talwnd
