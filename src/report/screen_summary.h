@@ -17,9 +17,6 @@ inline constexpr int summaryFigureCount = 16;
 
 struct StreamRefreshes;
 
-// What the summary remembers between refreshes so as to skip work nobody
-// sees: each figure's last value and text, and, where the screen is seen only
-// when the display is brought up to date, the refresh that waits for it.
 // A direction's average rate with the sums it was made from.
 struct RememberedAverage {
     double rateSum = 0;
@@ -27,12 +24,16 @@ struct RememberedAverage {
     double average = 0;
 };
 
+// One flag for each figure, all set alike.
 constexpr std::array<bool, summaryFigureCount> filledWith(bool value) {
     std::array<bool, summaryFigureCount> flags{};
     flags.fill(value);
     return flags;
 }
 
+// What the summary remembers between refreshes so as to skip work nobody
+// sees: each figure's last value and text, and, where the screen is seen only
+// when the display is brought up to date, the refresh that waits for it.
 struct ScreenSummary {
     bool deferring = false;  // set for a terminal; a redirected stream sees every byte
     bool pending = false;
