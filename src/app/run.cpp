@@ -30,16 +30,17 @@ struct OpenLog {
     ~OpenLog() { closeLog(file); }
 };
 
-// A redirected stream's refreshes are made by up to four other threads,
-// leaving one processor to the scan; the threads stop on every way out.
+// A redirected stream's refreshes are made by up to four other threads; the
+// threads stop on every way out.
 struct RefreshThreads {
     StreamRefreshes refreshes;
     ~RefreshThreads() { stopStreamRefreshes(refreshes); }
 };
 
-// The scan runs on two threads of its own where there are more processors.
-// Neither it nor the refresh threads take signals: the handlers belong to
-// the run's thread.
+// The scan runs on two threads of its own where there are three processors
+// or more and the log is a plain file: a pipe could keep a thread waiting in
+// a read when the run has to end. Neither they nor the refresh threads take
+// signals: the handlers belong to the run's thread.
 struct ScanOnThreads {
     std::unique_ptr<ScanThreads> scan = std::make_unique<ScanThreads>();
     ~ScanOnThreads() { stopScanThreads(*scan); }
@@ -50,6 +51,24 @@ std::size_t processorCount() { return std::max(1u, std::thread::hardware_concurr
 std::size_t refreshThreadCount(const TextConsole& console) {
     if (!console.screenBypassed) return 0;
     return std::min<std::size_t>(4, processorCount() - 1);
+}
+
+// On threads where that is sure to help, else on this thread alone.
+template <class Refresh>
+void scan(LogReader& reader, TransferTotals& totals, const Refresh& refresh) {
+    if (processorCount() > 2 && logIsRegularFile(reader.log)) {
+        ScanOnThreads threads;
+        bool started;
+        {
+            const SignalsHeld held;
+            started = startScanThreads(*threads.scan, reader);
+        }
+        if (started) {
+            followScan(*threads.scan, totals, refresh);
+            return;
+        }
+    }
+    scanLog(reader, totals, refresh);
 }
 
 }  // namespace
@@ -65,7 +84,7 @@ void run(TextConsole& console, const char* const* environment) {
     if (const std::size_t count = refreshThreadCount(console); count != 0) {
         const SignalsHeld held;
         startStreamRefreshes(threads.refreshes, count);
-        summary.workers = &threads.refreshes;
+        if (threads.refreshes.workerCount != 0) summary.workers = &threads.refreshes;
     }
     try {
         OpenLog log;
@@ -78,16 +97,7 @@ void run(TextConsole& console, const char* const* environment) {
                 updateDisplay(console);
             }
         };
-        if (processorCount() > 2) {
-            ScanOnThreads scan;
-            {
-                const SignalsHeld held;
-                startScanThreads(*scan.scan, reader);
-            }
-            followScan(*scan.scan, totals, refresh);
-        } else {
-            scanLog(reader, totals, refresh);
-        }
+        scan(reader, totals, refresh);
     } catch (const Failure&) {
         completeRefresh(console, summary);  // the failure report follows the last refresh
         throw;

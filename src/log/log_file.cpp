@@ -1,6 +1,7 @@
 #include "log/log_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +21,11 @@ std::size_t readLogBlock(LogFile log, std::span<char> buffer) {
         if (count >= 0) return static_cast<std::size_t>(count);
         if (errno != EINTR) fail(failureTextForError(errno, FileOperation::read), Step::readLog);
     }
+}
+
+bool logIsRegularFile(LogFile log) {
+    struct stat status {};
+    return fstat(log.descriptor, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 void closeLog(LogFile& log) {

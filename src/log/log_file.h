@@ -16,5 +16,8 @@ LogFile openLog();
 // Reads up to buffer.size() bytes; 0 at the end of the file.
 std::size_t readLogBlock(LogFile log, std::span<char> buffer);
 void closeLog(LogFile& log);
+// Whether the log is a plain file on disk, whose reads never wait for a
+// writer (unlike a pipe or a terminal).
+bool logIsRegularFile(LogFile log);
 
 }  // namespace talwnd

@@ -10,6 +10,7 @@ namespace {
 bool refill(LogReader& reader) {
     while (!reader.dataEnded) {
         char* const data = reader.buffer.data();
+        if (reader.beforeRead != nullptr) reader.beforeRead(reader.beforeReadContext);
         std::size_t count = readLogBlock(reader.log, reader.buffer);
         if (count == 0) reader.dataEnded = true;
         if (const void* stop = std::memchr(data, 0x1A, count)) {

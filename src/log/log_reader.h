@@ -30,6 +30,9 @@ struct LogReader {
     std::size_t end = 0;
     bool dataEnded = false;         // end of file or 1Ah reached
     bool lineFeedMayFollow = false;  // the last line ended at a carriage return
+    // Called, where set, before each read of a block, which may have to wait.
+    void (*beforeRead)(void* context) = nullptr;
+    void* beforeReadContext = nullptr;
 };
 
 // Reads the next line; false when the log holds no further line.

@@ -1,5 +1,7 @@
 #include "log/scan_thread.h"
 
+#include <system_error>
+
 #include "log/log_scanner.h"
 
 namespace talwnd {
@@ -18,6 +20,12 @@ struct Filling {
         batch.failure.reset();
         return batch;
     }
+    // Hands over what the batch holds, full or not.
+    void flush() {
+        if (batch->count == 0) return;
+        handOver(ring);
+        batch = &fresh(ring);
+    }
     // The next place to fill.
     auto& next() {
         if (batch->count == batch->items.size()) {
@@ -28,10 +36,27 @@ struct Filling {
     }
 };
 
+// What was read is handed on before each read that may wait, so that the
+// summary follows the reading.
+struct FlushBeforeReading {
+    LogReader& reader;
+    FlushBeforeReading(LogReader& logReader, Filling<LineBatch>& filling) : reader(logReader) {
+        reader.beforeRead = [](void* context) { static_cast<Filling<LineBatch>*>(context)->flush(); };
+        reader.beforeReadContext = &filling;
+    }
+    ~FlushBeforeReading() {
+        reader.beforeRead = nullptr;
+        reader.beforeReadContext = nullptr;
+    }
+    FlushBeforeReading(const FlushBeforeReading&) = delete;
+    FlushBeforeReading& operator=(const FlushBeforeReading&) = delete;
+};
+
 void readLines(ScanThreads& scan, LogReader& reader) {
     try {
         Filling<LineBatch> filling{scan.lines};
         try {
+            const FlushBeforeReading flushing{reader, filling};
             scanLogLines(
                 reader, [&](Direction direction) { filling.next() = {{}, direction, true}; },
                 [&](Direction direction, const LogLine& line) { filling.next() = {line, direction, false}; });
@@ -64,6 +89,7 @@ void addLines(ScanThreads& scan) {
                 if (lines.failure) throw *lines.failure;
                 last = lines.last;
                 giveBack(scan.lines);
+                if (!last) filling.flush();
             }
             filling.batch->totals = running;
             filling.batch->last = true;
@@ -77,9 +103,16 @@ void addLines(ScanThreads& scan) {
 
 }  // namespace
 
-void startScanThreads(ScanThreads& scan, LogReader& reader) {
-    scan.reader = std::thread(readLines, std::ref(scan), std::ref(reader));
-    scan.adder = std::thread(addLines, std::ref(scan));
+// The adder starts first: until the reader runs, nothing of the log is read.
+bool startScanThreads(ScanThreads& scan, LogReader& reader) {
+    try {
+        scan.adder = std::thread(addLines, std::ref(scan));
+        scan.reader = std::thread(readLines, std::ref(scan), std::ref(reader));
+    } catch (const std::system_error&) {
+        stopScanThreads(scan);
+        return false;
+    }
+    return true;
 }
 
 void stopScanThreads(ScanThreads& scan) {

@@ -47,8 +47,9 @@ struct ScanThreads {
     std::thread adder;
 };
 
-// Starts the scan of `reader`, with totals that start at zero.
-void startScanThreads(ScanThreads& scan, LogReader& reader);
+// Starts the scan of `reader`, with totals that start at zero; false, with
+// nothing read, where the system refuses a thread.
+bool startScanThreads(ScanThreads& scan, LogReader& reader);
 // Stops the scan wherever it is and joins its threads.
 void stopScanThreads(ScanThreads& scan);
 

@@ -1,6 +1,7 @@
 #include "report/stream_refreshes.h"
 
 #include <string_view>
+#include <system_error>
 
 namespace talwnd {
 namespace {
@@ -64,9 +65,14 @@ void handOver(StreamRefreshes& refreshes) {
 
 void startStreamRefreshes(StreamRefreshes& refreshes, std::size_t workerCount) {
     refreshes.workers = std::make_unique<RefreshWorker[]>(workerCount);
-    refreshes.workerCount = workerCount;
-    for (std::size_t i = 0; i < workerCount; ++i)
-        refreshes.workers[i].thread = std::thread(makeBatches, std::ref(refreshes.workers[i]));
+    for (std::size_t i = 0; i < workerCount; ++i) {
+        try {
+            refreshes.workers[i].thread = std::thread(makeBatches, std::ref(refreshes.workers[i]));
+        } catch (const std::system_error&) {
+            return;  // the ones started do the work
+        }
+        refreshes.workerCount = i + 1;
+    }
 }
 
 void queueRefresh(TextConsole& console, StreamRefreshes& refreshes, const TransferTotals& totals) {

@@ -46,7 +46,8 @@ struct StreamRefreshes {
     std::size_t filling = 0;  // refreshes in the batch being filled
 };
 
-// Starts `workerCount` worker threads; precondition: at least 1.
+// Starts up to `workerCount` worker threads: refreshes.workerCount tells how
+// many the system let start, perhaps none.
 void startStreamRefreshes(StreamRefreshes& refreshes, std::size_t workerCount);
 // Queues a refresh with these totals.
 void queueRefresh(TextConsole& console, StreamRefreshes& refreshes, const TransferTotals& totals);

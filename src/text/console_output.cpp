@@ -314,10 +314,13 @@ void awaitKeyPress(TextConsole& console) {
     setDisplayTimer(true);
 }
 
+// Faults are raised in the thread that made them, and must reach their
+// handler there; everything else waits for the run's thread.
 SignalsHeld::SignalsHeld() {
-    sigset_t all;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_BLOCK, &all, &previous);
+    sigset_t held;
+    sigfillset(&held);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) sigdelset(&held, fault);
+    ::pthread_sigmask(SIG_BLOCK, &held, &previous);
 }
 
 SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous, nullptr); }

@@ -69,9 +69,9 @@ bool keyWaitPossible(const TextConsole& console);
 // sends several bytes counts as one and leaves nothing behind.
 void awaitKeyPress(TextConsole& console);
 
-// While one lives, every signal is held back from this thread; threads
-// started meanwhile keep that, so the signals handled here always interrupt
-// the run's own thread.
+// While one lives, every signal but the faults a thread raises itself is
+// held back from this thread; threads started meanwhile keep that, so the
+// signals handled here always interrupt the run's own thread.
 struct SignalsHeld {
     SignalsHeld();
     ~SignalsHeld();

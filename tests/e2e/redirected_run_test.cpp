@@ -2,9 +2,14 @@
 // written texts and CR LF line ends only, nothing for colours, clearing or
 // cursor moves, so the whole run can be compared byte for byte.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <future>
 #include <regex>
 #include <string>
 #include <vector>
@@ -152,6 +157,53 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedField{"RateBeyondDoubleRange", "14:04:57 1 R     1000    12:26 1E999  A",
                                      "Overflow"}),
     [](const ::testing::TestParamInfo<MalformedField>& field) { return std::string(field.param.name); });
+
+// A log of many transfers, with aborts and a last line whose byte field
+// overflows where `failing`.
+std::string longLog(bool failing) {
+    std::string log;
+    char line[96];
+    for (int i = 0; i < 5000; ++i) {
+        std::snprintf(line, sizeof line, "14:05:33 1 %c %8d %4d:%02d%7.1f FILE.ZIP\r\n", i % 3 ? 'R' : 'S', i * 977 % 900000,
+                      i % 7, i % 60, (i * 37 % 30000) / 10.0);
+        log += line;
+        if (i % 11 == 0) log += "14:09:12 0 s  Aborted: carrier lost\r\n";
+    }
+    return failing ? log + "14:05:33 1 S    1E10    0:05 1650.5\r\n" : log;
+}
+
+// Where the system lets the run start no thread, it does all the work on its
+// own and writes the same bytes.
+TEST(RedirectedRun, WithoutThreadsTheSameStream) {
+    for (const bool failing : {false, true}) {
+        ScratchDirectory scratch;
+        std::filesystem::permissions(scratch.path, std::filesystem::perms::all);
+        writeFile("bimodem.log", longLog(failing));
+        const RunResult threaded = runTalwnd({.environment = {}, .unprivileged = true});
+        const RunResult alone = runTalwnd({.environment = {}, .noThreads = true});
+        EXPECT_EQ(alone.exitStatus, 0);
+        EXPECT_GT(alone.output.size(), 5000u * 100);
+        EXPECT_TRUE(alone.output == threaded.output) << (failing ? "with" : "without") << " a failing line";
+    }
+}
+
+// A log that is a pipe: the run ends at the failing line, without waiting for
+// the writer to close the pipe.
+TEST(RedirectedRun, FailureInAPipeDoesNotWaitForItsEnd) {
+    ScratchDirectory scratch;
+    ASSERT_EQ(mkfifo("bimodem.log", 0600), 0);
+    std::future<RunResult> run = std::async(std::launch::async, [] { return runTalwnd({.environment = {}}); });
+    const int pipe = open("bimodem.log", O_WRONLY);
+    ASSERT_GE(pipe, 0);
+    const std::string lines = longLog(true);
+    ASSERT_EQ(write(pipe, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    const bool ended = run.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    close(pipe);
+    EXPECT_TRUE(ended);
+    const RunResult result = run.get();
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_NE(result.output.find(failureLine("Overflow")), std::string::npos);
+}
 
 }  // namespace
 }  // namespace talwnd::testing

@@ -114,7 +114,8 @@ TEST(ScanThreads, ReadFailureReachesTheRunsThread) {
     EXPECT_EQ(threads.failure->step, Step::readLog);
 }
 
-// Stopping while the threads wait for the run's thread to take their batches.
+// Stopping while the threads wait for the run's thread to take their
+// batches.
 TEST(ScanThreads, StopBeforeTheEnd) {
     ScratchDirectory scratch;
     writeFile("bimodem.log", manyLines(50000, ""));
@@ -122,8 +123,10 @@ TEST(ScanThreads, StopBeforeTheEnd) {
     LogReader reader{openLog(), buffer};
     auto scan = std::make_unique<ScanThreads>();
     startScanThreads(*scan, reader);
+    // What one read of 4096 bytes holds is handed on before the next read.
     const TotalsBatch& first = batchToTake(scan->totals);
-    EXPECT_EQ(first.count, first.items.size());
+    EXPECT_GT(first.count, 0u);
+    EXPECT_LT(first.count, 4096u / 40);
     stopScanThreads(*scan);
     closeLog(reader.log);
 }

@@ -1,6 +1,7 @@
 #include "support/run_talwnd.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +13,7 @@ namespace {
 
 RunResult run(const RunOptions& options, const std::filesystem::path& removedDirectory) {
     std::vector<std::string> arguments;
-    if (options.unprivileged)
+    if (options.unprivileged || options.noThreads)
         arguments = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
     arguments.emplace_back(TALWND_BINARY);
     std::vector<char*> argv;
@@ -30,6 +31,9 @@ RunResult run(const RunOptions& options, const std::filesystem::path& removedDir
         if (!removedDirectory.empty() &&
             (chdir(removedDirectory.c_str()) != 0 || rmdir(removedDirectory.c_str()) != 0))
             _exit(126);
+        // The limit counts the user's processes and threads; nobody runs none.
+        const rlimit one{1, 1};
+        if (options.noThreads && setrlimit(RLIMIT_NPROC, &one) != 0) _exit(125);
         const int input = open("/dev/null", O_RDONLY);
         dup2(input, 0);
         dup2(pipeEnds[1], 1);

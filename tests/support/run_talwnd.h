@@ -11,6 +11,7 @@ namespace talwnd::testing {
 struct RunOptions {
     std::vector<std::string> environment;  // "NAME=value" entries; nothing else is passed
     bool unprivileged = false;             // run as the user nobody, through setpriv
+    bool noThreads = false;                // as nobody, allowed no process or thread beyond itself
 };
 
 struct RunResult {
