@@ -180,7 +180,8 @@ TEST(RedirectedRun, WithoutThreadsTheSameStream) {
         std::filesystem::permissions(scratch.path, std::filesystem::perms::all);
         writeFile("bimodem.log", longLog(failing));
         const RunResult threaded = runTalwnd({.environment = {}, .unprivileged = true});
-        const RunResult alone = runTalwnd({.environment = {}, .noThreads = true});
+        // Under the address sanitizer, its leak check at exit needs a thread.
+        const RunResult alone = runTalwnd({.environment = {"ASAN_OPTIONS=detect_leaks=0"}, .noThreads = true});
         EXPECT_EQ(alone.exitStatus, 0);
         EXPECT_GT(alone.output.size(), 5000u * 100);
         EXPECT_TRUE(alone.output == threaded.output) << (failing ? "with" : "without") << " a failing line";
