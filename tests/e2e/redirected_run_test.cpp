@@ -175,6 +175,7 @@ std::string longLog(bool failing) {
 // Where the system lets the run start no thread, it does all the work on its
 // own and writes the same bytes.
 TEST(RedirectedRun, WithoutThreadsTheSameStream) {
+    if (!talwndRunsNatively()) GTEST_SKIP() << "an emulator cannot run without threads of its own";
     for (const bool failing : {false, true}) {
         ScratchDirectory scratch;
         std::filesystem::permissions(scratch.path, std::filesystem::perms::all);

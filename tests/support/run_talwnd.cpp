@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace talwnd::testing {
 
@@ -59,6 +61,13 @@ RunResult run(const RunOptions& options, const std::filesystem::path& removedDir
 }  // namespace
 
 RunResult runTalwnd(const RunOptions& options) { return run(options, {}); }
+
+bool talwndRunsNatively() {
+    std::ifstream binary(TALWND_BINARY, std::ios::binary);
+    char magic[4] = {};
+    binary.read(magic, sizeof magic);
+    return std::string_view(magic, sizeof magic) == "\x7f" "ELF";
+}
 
 RunResult runTalwndInRemovedDirectory(const std::filesystem::path& directory, const RunOptions& options) {
     return run(options, directory);

@@ -20,6 +20,9 @@ struct RunResult {
 };
 
 RunResult runTalwnd(const RunOptions& options = {});
+// Whether the binary is a program of this machine, rather than a script
+// that runs it under an emulator (which needs threads of its own).
+bool talwndRunsNatively();
 // The same, started in `directory`, which is removed just before.
 RunResult runTalwndInRemovedDirectory(const std::filesystem::path& directory, const RunOptions& options);
 
