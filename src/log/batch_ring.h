@@ -1,7 +1,7 @@
 #pragma once
-// Batches handed from one thread to another through a ring of four places:
-// the producer fills the next free place and hands it over, the consumer
-// takes the places in the same order and gives each back when done with it.
+// Batches handed from one thread to another through a ring of places: the
+// producer fills the next free place and hands it over, the consumer takes
+// the places in the same order and gives each back when done with it.
 
 #include <array>
 #include <atomic>
@@ -10,9 +10,9 @@
 
 namespace talwnd {
 
-template <class Batch>
+template <class Batch, std::size_t places = 4>
 struct BatchRing {
-    std::array<Batch, 4> batches;
+    std::array<Batch, places> batches;
     // Both counters carry the stop mark once the ring is stopped.
     std::atomic<std::uint64_t> filled{0};  // batches handed over
     std::atomic<std::uint64_t> taken{0};   // batches given back
@@ -24,8 +24,8 @@ struct RingStopped {};
 inline constexpr std::uint64_t ringStopMark = std::uint64_t{1} << 63;
 
 // Waits for the next free place; the batch there is the caller's to fill.
-template <class Batch>
-Batch& batchToFill(BatchRing<Batch>& ring) {
+template <class Batch, std::size_t places>
+Batch& batchToFill(BatchRing<Batch, places>& ring) {
     const std::uint64_t number = ring.filled.load(std::memory_order_relaxed) & ~ringStopMark;
     for (std::uint64_t taken = ring.taken.load(std::memory_order_acquire);; taken = ring.taken.load(std::memory_order_acquire)) {
         if ((taken & ringStopMark) != 0) throw RingStopped{};
@@ -34,15 +34,15 @@ Batch& batchToFill(BatchRing<Batch>& ring) {
     }
 }
 
-template <class Batch>
-void handOver(BatchRing<Batch>& ring) {
+template <class Batch, std::size_t places>
+void handOver(BatchRing<Batch, places>& ring) {
     ring.filled.fetch_add(1, std::memory_order_release);
     ring.filled.notify_one();
 }
 
 // Waits for the next batch handed over; it stays the caller's until given back.
-template <class Batch>
-const Batch& batchToTake(BatchRing<Batch>& ring) {
+template <class Batch, std::size_t places>
+Batch& batchToTake(BatchRing<Batch, places>& ring) {
     const std::uint64_t number = ring.taken.load(std::memory_order_relaxed) & ~ringStopMark;
     for (std::uint64_t filled = ring.filled.load(std::memory_order_acquire);; filled = ring.filled.load(std::memory_order_acquire)) {
         if ((filled & ringStopMark) != 0) throw RingStopped{};
@@ -51,15 +51,25 @@ const Batch& batchToTake(BatchRing<Batch>& ring) {
     }
 }
 
-template <class Batch>
-void giveBack(BatchRing<Batch>& ring) {
+template <class Batch, std::size_t places>
+void giveBack(BatchRing<Batch, places>& ring) {
     ring.taken.fetch_add(1, std::memory_order_release);
     ring.taken.notify_one();
 }
 
+// Waits until `count` batches have been given back.
+template <class Batch, std::size_t places>
+void awaitGivenBack(BatchRing<Batch, places>& ring, std::uint64_t count) {
+    for (std::uint64_t taken = ring.taken.load(std::memory_order_acquire);; taken = ring.taken.load(std::memory_order_acquire)) {
+        if ((taken & ringStopMark) != 0) throw RingStopped{};
+        if (taken >= count) return;
+        ring.taken.wait(taken, std::memory_order_acquire);
+    }
+}
+
 // Wakes both sides; from now on every wait on the ring throws RingStopped.
-template <class Batch>
-void stopRing(BatchRing<Batch>& ring) {
+template <class Batch, std::size_t places>
+void stopRing(BatchRing<Batch, places>& ring) {
     ring.filled.fetch_or(ringStopMark, std::memory_order_release);
     ring.filled.notify_all();
     ring.taken.fetch_or(ringStopMark, std::memory_order_release);

@@ -28,10 +28,7 @@ struct Filling {
     }
     // The next place to fill.
     auto& next() {
-        if (batch->count == batch->items.size()) {
-            handOver(ring);
-            batch = &fresh(ring);
-        }
+        if (batch->count == batch->items.size()) flush();
         return batch->items[batch->count++];
     }
 };

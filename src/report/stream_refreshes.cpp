@@ -6,24 +6,18 @@
 namespace talwnd {
 namespace {
 
-constexpr std::uint32_t stopMark = 0x8000'0000u;
-
 void makeBatches(RefreshWorker& worker) {
-    for (std::uint32_t made = 0;; ++made) {
-        std::uint32_t handedOver = worker.handedOver.load(std::memory_order_acquire);
-        while (handedOver == made) {
-            worker.handedOver.wait(handedOver, std::memory_order_acquire);
-            handedOver = worker.handedOver.load(std::memory_order_acquire);
+    try {
+        for (;;) {
+            RefreshBatch& batch = batchToTake(worker.batches);
+            batch.bytes.clear();
+            for (std::size_t i = 0; i < batch.count; ++i) {
+                const std::string_view bytes = streamBytes(worker.summary, batch.totals[i]);
+                batch.bytes.insert(batch.bytes.end(), bytes.begin(), bytes.end());
+            }
+            giveBack(worker.batches);
         }
-        if ((handedOver & stopMark) != 0) return;
-        RefreshBatch& batch = worker.batches[made % 2];
-        batch.bytes.clear();
-        for (std::size_t i = 0; i < batch.count; ++i) {
-            const std::string_view bytes = streamBytes(worker.summary, batch.totals[i]);
-            batch.bytes.insert(batch.bytes.end(), bytes.begin(), bytes.end());
-        }
-        worker.made.store(made + 1, std::memory_order_release);
-        worker.made.notify_one();
+    } catch (const RingStopped&) {
     }
 }
 
@@ -32,31 +26,25 @@ RefreshWorker& workerOf(StreamRefreshes& refreshes, std::uint64_t batch) {
 }
 
 // The worker's own number of the batch.
-std::uint32_t turnOf(const StreamRefreshes& refreshes, std::uint64_t batch) {
-    return static_cast<std::uint32_t>(batch / refreshes.workerCount);
-}
+std::uint64_t turnOf(const StreamRefreshes& refreshes, std::uint64_t batch) { return batch / refreshes.workerCount; }
 
 RefreshBatch& batchOf(StreamRefreshes& refreshes, std::uint64_t batch) {
-    return workerOf(refreshes, batch).batches[turnOf(refreshes, batch) % 2];
+    RefreshWorker& worker = workerOf(refreshes, batch);
+    return worker.batches.batches[turnOf(refreshes, batch) % worker.batches.batches.size()];
 }
 
 void writeOldestBatch(TextConsole& console, StreamRefreshes& refreshes) {
     const std::uint64_t batch = refreshes.batchesWritten;
-    RefreshWorker& worker = workerOf(refreshes, batch);
-    const std::uint32_t turn = turnOf(refreshes, batch);
-    for (std::uint32_t made; (made = worker.made.load(std::memory_order_acquire)) <= turn;)
-        worker.made.wait(made, std::memory_order_acquire);
+    awaitGivenBack(workerOf(refreshes, batch).batches, turnOf(refreshes, batch) + 1);
     const std::vector<char>& bytes = batchOf(refreshes, batch).bytes;
     writeText(console, {bytes.data(), bytes.size()});
     ++refreshes.batchesWritten;
 }
 
-void handOver(StreamRefreshes& refreshes) {
+void handOverBatch(StreamRefreshes& refreshes) {
     const std::uint64_t batch = refreshes.batchesHandedOver;
     batchOf(refreshes, batch).count = refreshes.filling;
-    RefreshWorker& worker = workerOf(refreshes, batch);
-    worker.handedOver.store(turnOf(refreshes, batch) + 1, std::memory_order_release);
-    worker.handedOver.notify_one();
+    handOver(workerOf(refreshes, batch).batches);
     ++refreshes.batchesHandedOver;
     refreshes.filling = 0;
 }
@@ -81,20 +69,18 @@ void queueRefresh(TextConsole& console, StreamRefreshes& refreshes, const Transf
     if (refreshes.filling == 0)
         while (refreshes.batchesWritten + 2 * refreshes.workerCount <= batch) writeOldestBatch(console, refreshes);
     batchOf(refreshes, batch).totals[refreshes.filling++] = totals;
-    if (refreshes.filling == refreshesPerBatch) handOver(refreshes);
+    if (refreshes.filling == refreshesPerBatch) handOverBatch(refreshes);
 }
 
 void writeQueuedRefreshes(TextConsole& console, StreamRefreshes& refreshes) {
-    if (refreshes.filling != 0) handOver(refreshes);
+    if (refreshes.filling != 0) handOverBatch(refreshes);
     while (refreshes.batchesWritten < refreshes.batchesHandedOver) writeOldestBatch(console, refreshes);
 }
 
 void stopStreamRefreshes(StreamRefreshes& refreshes) {
     for (std::size_t i = 0; i < refreshes.workerCount; ++i) {
-        RefreshWorker& worker = refreshes.workers[i];
-        worker.handedOver.fetch_or(stopMark, std::memory_order_release);
-        worker.handedOver.notify_one();
-        worker.thread.join();
+        stopRing(refreshes.workers[i].batches);
+        refreshes.workers[i].thread.join();
     }
     refreshes.workerCount = 0;
 }

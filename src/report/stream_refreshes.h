@@ -5,13 +5,13 @@
 // written in the order of their refreshes.
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "log/batch_ring.h"
 #include "log/transfer_totals.h"
 #include "report/screen_summary.h"
 #include "text/text_console.h"
@@ -26,13 +26,11 @@ struct RefreshBatch {
     std::vector<char> bytes;  // made by the worker; keeps its capacity
 };
 
-// A worker takes its batches in turn from its two, so that one is filled
-// while the other is made.
+// A worker takes its batches in turn from a ring of two, so that one is
+// filled while the other is made; a batch given back has its bytes.
 struct RefreshWorker {
-    std::array<RefreshBatch, 2> batches;
+    BatchRing<RefreshBatch, 2> batches;
     ScreenSummary summary;  // the worker's own texts, used by it alone
-    std::atomic<std::uint32_t> handedOver{0};  // batches given to it, and the stop mark
-    std::atomic<std::uint32_t> made{0};        // batches whose bytes are ready
     std::thread thread;
 };
 
