@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,14 +5,15 @@
 
 #include "report/screen_summary.h"
 #include "support/scratch_directory.h"
-#include "text/console_output.h"
+#include "support/stream_console.h"
 #include "text/numeric_field.h"
 
 namespace talwnd {
 namespace {
 
-using testing::readFile;
+using testing::closeStreamConsole;
 using testing::ScratchDirectory;
+using testing::StreamConsole;
 
 // What one refresh must add to a redirected stream: each figure's field text
 // and CR LF, the seconds after a ":".
@@ -50,13 +48,7 @@ std::string expectedRefresh(const TransferTotals& t) {
 // refreshes, give the stream exactly their bytes.
 TEST(ScreenSummaryStream, EveryRefreshAddsItsFigures) {
     ScratchDirectory scratch;
-    const int stream = open("stream", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int input = open("/dev/null", O_RDONLY);
-    auto output = std::make_unique<ConsoleOutput>();
-    openConsoleOutput(*output, input, stream);
-    TextConsole console;
-    console.output = output.get();
-    console.screenBypassed = true;
+    StreamConsole stream;
     ScreenSummary summary;
     TransferTotals totals;
     std::string expected;
@@ -70,13 +62,10 @@ TEST(ScreenSummaryStream, EveryRefreshAddsItsFigures) {
                                   static_cast<double>(next() % 40000) / 10});
         }
         if (next() % 7 == 0) countAbort(totals, Direction::upload);
-        refreshFigures(console, summary, totals);
+        refreshFigures(stream.console, summary, totals);
         expected += expectedRefresh(totals);
     }
-    closeConsoleOutput(console);
-    close(stream);
-    close(input);
-    EXPECT_EQ(readFile("stream"), expected);
+    EXPECT_EQ(closeStreamConsole(stream), expected);
 }
 
 }  // namespace

@@ -159,15 +159,30 @@ TEST(ScreenSummary, OverflowingFigureCoversTheNextLabel) {
               "     ║ Uploads:%1,234,567es:           0  Aborts: % 12E+07 bps: % 2147.5D+06");
 }
 
+// The same refreshes on two framed screens: one writes every refresh, the
+// other waits for the display update as on a terminal.
+struct BothWays {
+    TextConsole everyRefresh = framed();
+    TextConsole waiting = framed();
+    ScreenSummary plain;
+    ScreenSummary deferred = [] {
+        ScreenSummary summary;
+        summary.deferring = true;
+        return summary;
+    }();
+
+    void refresh(const TransferTotals& totals) {
+        refreshFigures(everyRefresh, plain, totals);
+        refreshFigures(waiting, deferred, totals);
+    }
+    void complete() { completeRefresh(waiting, deferred); }
+};
+
 // Refreshes that wait for the display update must leave the screen exactly
 // as writing each of them would, also where wider texts come and go and leave
 // characters behind.
 TEST(ScreenSummary, WaitingRefreshesLeaveTheSameScreen) {
-    TextConsole everyRefresh = framed();
-    TextConsole waiting = framed();
-    ScreenSummary plain;
-    ScreenSummary deferred;
-    deferred.deferring = true;
+    BothWays both;
     TransferTotals totals;
     std::uint32_t state = 12345;
     const auto next = [&] { return state = state * 1103515245u + 12345u; };
@@ -181,17 +196,16 @@ TEST(ScreenSummary, WaitingRefreshesLeaveTheSameScreen) {
         addCompletedTransfer(totals, direction, {bytes, minutes, seconds, rate});
         if (next() % 5 == 0) countAbort(totals, direction);
         if (next() % 500 == 0) totals.uploads.aborts = static_cast<float>(next() % 5000);
-        refreshFigures(everyRefresh, plain, totals);
-        refreshFigures(waiting, deferred, totals);
+        both.refresh(totals);
         if (next() % 97 == 0) {
-            completeRefresh(waiting, deferred);
-            ASSERT_EQ(waiting.screen.cells, everyRefresh.screen.cells) << "after refresh " << i;
+            both.complete();
+            ASSERT_EQ(both.waiting.screen.cells, both.everyRefresh.screen.cells) << "after refresh " << i;
         }
     }
-    completeRefresh(waiting, deferred);
-    EXPECT_EQ(waiting.screen.cells, everyRefresh.screen.cells);
-    EXPECT_EQ(waiting.screen.row, everyRefresh.screen.row);
-    EXPECT_EQ(waiting.screen.column, everyRefresh.screen.column);
+    both.complete();
+    EXPECT_EQ(both.waiting.screen.cells, both.everyRefresh.screen.cells);
+    EXPECT_EQ(both.waiting.screen.row, both.everyRefresh.screen.row);
+    EXPECT_EQ(both.waiting.screen.column, both.everyRefresh.screen.column);
 }
 
 // A wide text that waits and is followed by a shorter one of the same figure
@@ -212,11 +226,7 @@ TEST(ScreenSummary, WaitingWideTextFollowedByAShorterOne) {
         {"download aborts", [](TransferTotals& t) { t.downloads.aborts = 123456; }},
     };
     for (const Case& c : cases) {
-        TextConsole everyRefresh = framed();
-        TextConsole waiting = framed();
-        ScreenSummary plain;
-        ScreenSummary deferred;
-        deferred.deferring = true;
+        BothWays both;
         TransferTotals totals;
         totals.uploads.transfers = 2;
         totals.downloads.transfers = 3;
@@ -225,12 +235,11 @@ TEST(ScreenSummary, WaitingWideTextFollowedByAShorterOne) {
         for (int i = 0; i < 3; ++i) {
             TransferTotals shown = totals;
             if (i == 1) c.wide(shown);
-            refreshFigures(everyRefresh, plain, shown);
-            refreshFigures(waiting, deferred, shown);
-            if (i == 0) completeRefresh(waiting, deferred);
+            both.refresh(shown);
+            if (i == 0) both.complete();
         }
-        completeRefresh(waiting, deferred);
-        EXPECT_EQ(waiting.screen.cells, everyRefresh.screen.cells) << c.figure;
+        both.complete();
+        EXPECT_EQ(both.waiting.screen.cells, both.everyRefresh.screen.cells) << c.figure;
     }
 }
 

@@ -1,21 +1,19 @@
 #include "report/stream_refreshes.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "support/scratch_directory.h"
-#include "text/console_output.h"
+#include "support/stream_console.h"
 
 namespace talwnd {
 namespace {
 
-using testing::readFile;
+using testing::closeStreamConsole;
 using testing::ScratchDirectory;
+using testing::StreamConsole;
 
 struct Written {
     std::string stream;
@@ -25,13 +23,8 @@ struct Written {
 // Refreshes queued to `workerCount` threads, with text written between them
 // where the scan would stop: every queued refresh is written before it.
 Written queueRefreshes(std::size_t workerCount, int refreshCount) {
-    const int stream = open("stream", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int input = open("/dev/null", O_RDONLY);
-    auto output = std::make_unique<ConsoleOutput>();
-    openConsoleOutput(*output, input, stream);
-    TextConsole console;
-    console.output = output.get();
-    console.screenBypassed = true;
+    StreamConsole stream;
+    TextConsole& console = stream.console;
     auto refreshes = std::make_unique<StreamRefreshes>();
     startStreamRefreshes(*refreshes, workerCount);
     auto oneByOne = std::make_unique<ScreenSummary>();
@@ -54,10 +47,7 @@ Written queueRefreshes(std::size_t workerCount, int refreshCount) {
     }
     writeQueuedRefreshes(console, *refreshes);
     stopStreamRefreshes(*refreshes);
-    closeConsoleOutput(console);
-    close(stream);
-    close(input);
-    written.stream = readFile("stream");
+    written.stream = closeStreamConsole(stream);
     return written;
 }
 
