@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/failure.h"
+#include "base/failure.h"
 #include "check.h"
 #include "log/log_file.h"
 #include "log/log_reader.h"

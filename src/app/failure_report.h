@@ -2,7 +2,7 @@
 // The one report of a failed step, through the console: the failure line,
 // then, at an interactive terminal, the wait for a key.
 
-#include "app/failure.h"
+#include "base/failure.h"
 #include "text/short_text.h"
 #include "text/text_console.h"
 

@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "app/failure.h"
+#include "base/failure.h"
 #include "app/failure_report.h"
 #include "app/run.h"
 #include "text/console_output.h"

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/failure.h"
+#include "base/failure.h"
 #include "cmdline/switch_scan.h"
 #include "log/log_reader.h"
 #include "log/log_scanner.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <cstddef>
 
-#include "log/extended.h"
-#include "log/power_of_ten.h"
+#include "base/extended.h"
+#include "base/power_of_ten.h"
 
 namespace talwnd {
 namespace {

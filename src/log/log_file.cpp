@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "app/failure.h"
+#include "base/failure.h"
 
 namespace talwnd {
 LogFile openLog() {

@@ -1,6 +1,6 @@
 #include "log/log_scanner.h"
 
-#include "app/failure.h"
+#include "base/failure.h"
 #include "log/field_conversion.h"
 #include "log/stored_value.h"
 

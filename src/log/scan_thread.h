@@ -12,8 +12,8 @@
 #include <optional>
 #include <thread>
 
-#include "app/failure.h"
-#include "log/batch_ring.h"
+#include "base/failure.h"
+#include "base/batch_ring.h"
 #include "log/log_reader.h"
 #include "log/transfer_totals.h"
 

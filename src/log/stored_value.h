@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/failure.h"
-#include "log/extended.h"
+#include "base/failure.h"
+#include "base/extended.h"
 
 namespace talwnd {
 

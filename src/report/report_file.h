@@ -10,7 +10,7 @@
 #include <string_view>
 #include <sys/types.h>
 
-#include "app/failure.h"
+#include "base/failure.h"
 
 namespace talwnd {
 

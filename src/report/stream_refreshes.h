@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "log/batch_ring.h"
+#include "base/batch_ring.h"
 #include "log/transfer_totals.h"
 #include "report/screen_summary.h"
 #include "text/text_console.h"

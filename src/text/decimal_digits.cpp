@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "log/extended.h"
-#include "log/power_of_ten.h"
+#include "base/extended.h"
+#include "base/power_of_ten.h"
 
 namespace talwnd {
 namespace {

@@ -1,6 +1,6 @@
 #include "text/environment.h"
 
-#include "app/failure.h"
+#include "base/failure.h"
 
 namespace talwnd {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/failure.h"
+#include "base/failure.h"
 #include "text/console_output.h"
 
 namespace talwnd {

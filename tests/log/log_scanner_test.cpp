@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/failure.h"
+#include "base/failure.h"
 #include "log/field_conversion.h"
 #include "support/scratch_directory.h"
 

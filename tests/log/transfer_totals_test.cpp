@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/failure.h"
+#include "base/failure.h"
 
 namespace talwnd {
 namespace {

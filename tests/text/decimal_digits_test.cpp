@@ -14,8 +14,8 @@
 #include <random>
 #include <string>
 
-#include "log/extended.h"
-#include "log/power_of_ten.h"
+#include "base/extended.h"
+#include "base/power_of_ten.h"
 
 namespace talwnd {
 namespace {

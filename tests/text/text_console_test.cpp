@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "app/failure.h"
+#include "base/failure.h"
 
 namespace talwnd {
 namespace {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "log/extended.h"
-#include "log/power_of_ten.h"
+#include "base/extended.h"
+#include "base/power_of_ten.h"
 
 namespace talwnd {
 namespace {

@@ -1,4 +1,4 @@
-#include "log/extended.h"
+#include "base/extended.h"
 
 #include <bit>
 #include <cstring>

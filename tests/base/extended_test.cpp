@@ -9,7 +9,7 @@
 #include <random>
 #include <tuple>
 
-#include "log/extended.h"
+#include "base/extended.h"
 
 // The expected results in the tables below were worked out with exact
 // rational arithmetic, independently of this code.

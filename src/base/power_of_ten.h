@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "log/extended.h"
+#include "base/extended.h"
 
 namespace talwnd {
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "log/extended.h"
+#include "base/extended.h"
 
 // Where long double is the x87 extended format, every operation is checked
 // against the hardware, bit for bit, on operands drawn to reach the hard

@@ -1,4 +1,4 @@
-#include "log/power_of_ten.h"
+#include "base/power_of_ten.h"
 
 #include <cstdlib>
 
