@@ -105,9 +105,12 @@ void run(TextConsole& console, const char* const* environment) {
     completeRefresh(console, summary);
     const ReportTexts texts = buildReportTexts(totals);
     placeCursor(console, 21, 1);
+    // No default: a report kind without its case is a compiler warning.
     scanSwitches(environmentValue(environment, "CMDLINE"), [&](Report report) {
-        if (report == Report::history) appendHistoryBlock(console, texts, dateText(localDateToday()).view());
-        else appendAnsiScreen(texts, dateText(localDateToday()).view());
+        switch (report) {
+            case Report::history: appendHistoryBlock(console, texts, dateText(localDateToday()).view()); return;
+            case Report::ansiScreen: appendAnsiScreen(texts, dateText(localDateToday()).view()); return;
+        }
     });
 }
 
