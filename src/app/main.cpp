@@ -4,24 +4,34 @@
 
 #include <unistd.h>
 
-#include "base/failure.h"
 #include "app/failure_report.h"
 #include "app/run.h"
-#include "text/console_output.h"
+#include "base/failure.h"
+#include "report/figure_showing.h"
+#include "text/display.h"
+#include "text/stream_display.h"
+#include "text/terminal_display.h"
 #include "text/text_console.h"
 
 int main() {
     using namespace talwnd;
-    static ConsoleOutput output;
-    openConsoleOutput(output);
+    // The display, decided once for the whole run: the terminal where the
+    // standard output is one, else the redirected stream. Both are large.
+    static TerminalDisplay terminal;
+    static StreamDisplay stream;
     TextConsole console;
-    console.output = &output;
-    console.screenBypassed = output.kind == OutputKind::redirected;
+    const FigureShowing* showing = &figuresOnStream;
+    if (::isatty(1) == 1) {
+        openTerminalDisplay(console, terminal, 0, 1);
+        showing = &figuresOnTerminal;
+    } else {
+        openStreamDisplay(console, stream, 1);
+    }
     try {
-        run(console, environ);
+        run(console, *showing, environ);
     } catch (const Failure& failure) {
         reportFailure(console, failure);
     }
-    closeConsoleOutput(console);
+    closeDisplay(console);
     return 0;
 }

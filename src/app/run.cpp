@@ -15,7 +15,6 @@
 #include "report/report_texts.h"
 #include "report/screen_summary.h"
 #include "report/stream_refreshes.h"
-#include "text/console_output.h"
 #include "text/date_text.h"
 #include "text/environment.h"
 
@@ -30,79 +29,86 @@ struct OpenLog {
     ~OpenLog() { closeLog(file); }
 };
 
-// A redirected stream's refreshes are made by up to four other threads; the
-// threads stop on every way out.
+// The threads the run starts besides its own, decided once at start from
+// the processors there are: the scan on two threads of its own where there
+// are three processors or more (and the log is a plain file: a pipe could
+// keep a thread waiting in a read when the run has to end), and up to four
+// threads making a redirected stream's refreshes.
+struct ThreadPlan {
+    bool scanOnThreads;
+    std::size_t refreshThreads;
+};
+
+ThreadPlan planThreads(const FigureShowing& showing) {
+    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    return {processors > 2, showing.bytesOnWorkers ? std::min<std::size_t>(4, processors - 1) : 0};
+}
+
+// The refresh threads stop on every way out.
 struct RefreshThreads {
     StreamRefreshes refreshes;
     ~RefreshThreads() { stopStreamRefreshes(refreshes); }
 };
 
-// The scan runs on two threads of its own where there are three processors
-// or more and the log is a plain file: a pipe could keep a thread waiting in
-// a read when the run has to end. Neither they nor the refresh threads take
-// signals: the handlers belong to the run's thread.
 struct ScanOnThreads {
     std::unique_ptr<ScanThreads> scan = std::make_unique<ScanThreads>();
     ~ScanOnThreads() { stopScanThreads(*scan); }
 };
 
-std::size_t processorCount() { return std::max(1u, std::thread::hardware_concurrency()); }
+struct ShownOn {
+    TextConsole& console;
+    ShownSummary& shown;
+};
 
-std::size_t refreshThreadCount(const TextConsole& console) {
-    if (!console.screenBypassed) return 0;
-    return std::min<std::size_t>(4, processorCount() - 1);
+// Before each read of the log on the run's own thread: what was read so
+// far is on the display while the read waits.
+void beforeLogRead(void* context) {
+    const ShownOn& on = *static_cast<const ShownOn*>(context);
+    bringDisplayUpToDate(on.console, on.shown);
 }
 
 // On threads where that is sure to help, else on this thread alone.
-template <class Refresh>
-void scan(LogReader& reader, TransferTotals& totals, const Refresh& refresh) {
-    if (processorCount() > 2 && logIsRegularFile(reader.log)) {
+void scan(LogReader& reader, TransferTotals& totals, bool onThreads, TextConsole& console, ShownSummary& shown) {
+    const auto refresh = [&](const TransferTotals& current) { refreshSummary(console, shown, current); };
+    if (onThreads && logIsRegularFile(reader.log)) {
         ScanOnThreads threads;
-        bool started;
-        {
-            const SignalsHeld held;
-            started = startScanThreads(*threads.scan, reader);
-        }
-        if (started) {
+        if (startScanThreads(*threads.scan, reader)) {
             followScan(*threads.scan, totals, refresh);
             return;
         }
     }
+    ShownOn on{console, shown};
+    reader.beforeRead = beforeLogRead;
+    reader.beforeReadContext = &on;
     scanLog(reader, totals, refresh);
 }
 
 }  // namespace
 
-void run(TextConsole& console, const char* const* environment) {
+void run(TextConsole& console, const FigureShowing& showing, const char* const* environment) {
     TransferTotals totals;
     resetTotals(totals);
     clearScreen(console);
     drawFrame(console, dateText(localDateToday()).view());
-    ScreenSummary summary;
-    summary.deferring = displayShowsOnlyUpdates(console);
+    ShownSummary shown;
+    shown.showing = &showing;
+    const ThreadPlan plan = planThreads(showing);
     RefreshThreads threads;
-    if (const std::size_t count = refreshThreadCount(console); count != 0) {
-        const SignalsHeld held;
-        startStreamRefreshes(threads.refreshes, count);
-        if (threads.refreshes.workerCount != 0) summary.workers = &threads.refreshes;
+    if (plan.refreshThreads != 0) {
+        startStreamRefreshes(threads.refreshes, plan.refreshThreads);
+        if (threads.refreshes.workerCount != 0) shown.workers = &threads.refreshes;
     }
     try {
         OpenLog log;
         std::vector<char> buffer(logBlockSize);
         LogReader reader{log.file, buffer};
-        const auto refresh = [&](const TransferTotals& current) {
-            refreshFigures(console, summary, current);
-            if (displayUpdateDue()) {
-                completeRefresh(console, summary);
-                updateDisplay(console);
-            }
-        };
-        scan(reader, totals, refresh);
+        scan(reader, totals, plan.scanOnThreads, console, shown);
     } catch (const Failure&) {
-        completeRefresh(console, summary);  // the failure report follows the last refresh
+        bringDisplayUpToDate(console, shown);  // the failure report follows the last refresh
         throw;
     }
-    completeRefresh(console, summary);
+    // Up to date before a report file, whose lock may have to be waited for.
+    bringDisplayUpToDate(console, shown);
     const ReportTexts texts = buildReportTexts(totals);
     placeCursor(console, 21, 1);
     // No default: a report kind without its case is a compiler warning.

@@ -2,12 +2,14 @@
 // The run from start to end: the summary drawn, the log read, the report
 // texts built and the requested report files appended.
 
+#include "report/figure_showing.h"
 #include "text/text_console.h"
 
 namespace talwnd {
 
-// Ends normally, or by throwing the Failure of the step that failed.
+// Ends normally, or by throwing the Failure of the step that failed. The
+// figures reach the console's display as `showing` says, chosen with it.
 // `environment` is the process's environment, as `environ`.
-void run(TextConsole& console, const char* const* environment);
+void run(TextConsole& console, const FigureShowing& showing, const char* const* environment);
 
 }  // namespace talwnd

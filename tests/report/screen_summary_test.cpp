@@ -111,7 +111,7 @@ TransferTotals sampleTotals() {
 TEST(ScreenSummary, FiguresAtTheirPlaces) {
     TextConsole console = framed();
     ScreenSummary summary;
-    refreshFigures(console, summary, sampleTotals());
+    writeFigures(console, summary, sampleTotals());
     EXPECT_EQ(rowText(console, 9),
               "     ║ Uploads:     3 Bytes:      12,345  Aborts:   1  Avg bps:  1650.5 ║");
     EXPECT_EQ(rowText(console, 11),
@@ -141,7 +141,7 @@ TEST(ScreenSummary, UploadsOnlyShowAZeroDownloadAverageAndHalfTheUploadOne) {
     totals.totalBytes = 2000;
     TextConsole console = framed();
     ScreenSummary summary;
-    refreshFigures(console, summary, totals);
+    writeFigures(console, summary, totals);
     EXPECT_EQ(rowText(console, 9).substr(rowText(console, 9).find("Avg bps:"), 16), "Avg bps:   300.5");
     EXPECT_EQ(rowText(console, 11).substr(rowText(console, 11).find("Avg bps:"), 16), "Avg bps:     0.0");
     EXPECT_EQ(rowText(console, 14).substr(rowText(console, 14).find("Avg bps:"), 16), "Avg bps:   150.3");
@@ -154,7 +154,7 @@ TEST(ScreenSummary, OverflowingFigureCoversTheNextLabel) {
     totals.uploads.rateSum = 1234567.0 * 2147483647.0;
     TextConsole console = framed();
     ScreenSummary summary;
-    refreshFigures(console, summary, totals);
+    writeFigures(console, summary, totals);
     EXPECT_EQ(rowText(console, 9),
               "     ║ Uploads:%1,234,567es:           0  Aborts: % 12E+07 bps: % 2147.5D+06");
 }
@@ -165,17 +165,13 @@ struct BothWays {
     TextConsole everyRefresh = framed();
     TextConsole waiting = framed();
     ScreenSummary plain;
-    ScreenSummary deferred = [] {
-        ScreenSummary summary;
-        summary.deferring = true;
-        return summary;
-    }();
+    ScreenSummary deferred;
 
     void refresh(const TransferTotals& totals) {
-        refreshFigures(everyRefresh, plain, totals);
-        refreshFigures(waiting, deferred, totals);
+        writeFigures(everyRefresh, plain, totals);
+        deferFigures(waiting, deferred, totals);
     }
-    void complete() { completeRefresh(waiting, deferred); }
+    void complete() { writeWaitingFigures(waiting, deferred); }
 };
 
 // Refreshes that wait for the display update must leave the screen exactly

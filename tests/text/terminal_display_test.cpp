@@ -1,4 +1,4 @@
-#include "text/console_output.h"
+#include "text/terminal_display.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -15,7 +15,6 @@
 #include <thread>
 
 #include "support/pseudo_terminal.h"
-#include "support/scratch_directory.h"
 #include "support/terminal_emulator.h"
 #include "text/cp437.h"
 
@@ -24,20 +23,11 @@ namespace {
 
 using testing::drain;
 
-bool sigintIgnored() {
-    struct sigaction current {};
-    ::sigaction(SIGINT, nullptr, &current);
-    return current.sa_handler == SIG_IGN;
-}
-
 struct Console {
-    std::unique_ptr<ConsoleOutput> output = std::make_unique<ConsoleOutput>();
+    std::unique_ptr<TerminalDisplay> display = std::make_unique<TerminalDisplay>();
     TextConsole console;
 
-    void open(int input, int outputFd) {
-        openConsoleOutput(*output, input, outputFd);
-        console.output = output.get();
-    }
+    void open(int input, int outputFd) { openTerminalDisplay(console, *display, input, outputFd); }
 };
 
 void drawSomething(TextConsole& console) {
@@ -49,80 +39,6 @@ void drawSomething(TextConsole& console) {
     placeCursor(console, 9, 16);
     writeLine(console, "     1");
     placeCursor(console, 21, 1);
-}
-
-TEST(RedirectedOutput, TextAndLineEndsOnlyAndOnlyWhenWrittenOut) {
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    Console c;
-    c.open(0, pipeEnds[1]);
-    EXPECT_FALSE(keyWaitPossible(c.console));
-    clearScreen(c.console);
-    setColour(c.console, 4, 0, 0);
-    placeCursor(c.console, 5, 70);
-    writeText(c.console, "0123456789\xC9\xCD\xBB");  // passes column 80 without a break
-    lineEnd(c.console);
-    placeCursor(c.console, 9, 16);
-    writeLine(c.console, "x");
-    writeText(c.console, "");
-    if (displayUpdateDue()) updateDisplay(c.console);
-    EXPECT_EQ(drain(pipeEnds[0], 10), "");
-    updateDisplay(c.console);
-    EXPECT_EQ(drain(pipeEnds[0], 10), "0123456789\xC9\xCD\xBB\r\nx\r\n");
-    writeLine(c.console, "end");
-    closeConsoleOutput(c.console);
-    EXPECT_EQ(c.console.output, nullptr);
-    EXPECT_EQ(drain(pipeEnds[0], 10), "end\r\n");
-    ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
-}
-
-TEST(RedirectedOutput, LongStreamArrivesWholeAndInOrder) {
-    testing::ScratchDirectory scratch;
-    const int file = ::open("out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(file, 0);
-    Console c;
-    c.open(0, file);
-    std::string expected;
-    for (int i = 0; i < 20000; ++i) {
-        const std::string figure = std::to_string(i * 7919);
-        writeLine(c.console, figure);
-        expected += figure + "\r\n";
-    }
-    const std::string longText(100'000, 'L');  // more than the buffer holds
-    writeText(c.console, longText);
-    expected += longText;
-    writeLine(c.console, "tail");
-    expected += "tail\r\n";
-    closeConsoleOutput(c.console);
-    ::close(file);
-    EXPECT_EQ(testing::readFile("out"), expected);
-}
-
-TEST(RedirectedOutput, ReaderThatWentAwayEndsTheOutputNotTheRun) {
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    ::close(pipeEnds[0]);
-    Console c;
-    c.open(0, pipeEnds[1]);
-    writeLine(c.console, "nobody reads this");
-    updateDisplay(c.console);
-    EXPECT_TRUE(c.output->writeFailed);
-    closeConsoleOutput(c.console);
-    ::close(pipeEnds[1]);
-}
-
-TEST(ConsoleOutput, CtrlCIsIgnoredFromOpenToClose) {
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    ASSERT_FALSE(sigintIgnored());
-    Console c;
-    c.open(0, pipeEnds[1]);
-    EXPECT_TRUE(sigintIgnored());
-    closeConsoleOutput(c.console);
-    EXPECT_FALSE(sigintIgnored());
-    ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
 }
 
 using Pty = testing::PseudoTerminal;
@@ -156,7 +72,7 @@ TEST(TerminalOutput, RunModeDuringTheRunAndTheFoundModeAfter) {
     EXPECT_NE(during.c_lflag & ISIG, 0u);
     EXPECT_NE(during.c_lflag & NOFLSH, 0u);
     drawSomething(c.console);
-    closeConsoleOutput(c.console);
+    closeDisplay(c.console);
     expectSameMode(pty.mode(), found);
 }
 
@@ -167,7 +83,7 @@ TEST(TerminalOutput, TerminalShowsTheModelAndEndsWithTheCursorShownAtIt) {
         Console c;
         c.open(pty.program, pty.program);
         drawSomething(c.console);
-        closeConsoleOutput(c.console);
+        closeDisplay(c.console);
         const std::string bytes = drain(pty.user);
         EXPECT_EQ(bytes.substr(0, 6), "\x1b[?25l");
         EXPECT_EQ(bytes.substr(bytes.size() - 17), "\x1b[21;1H\x1b[0m\x1b[?25h");
@@ -195,28 +111,11 @@ TEST(TerminalOutput, NoColourWhenNoColorIsSetAndNotEmpty) {
         Console console;
         console.open(pty.program, pty.program);
         drawSomething(console.console);
-        closeConsoleOutput(console.console);
+        closeDisplay(console.console);
         ::unsetenv("NO_COLOR");
         const std::string bytes = drain(pty.user);
         EXPECT_EQ(bytes.find("\x1b[0;31;40m") != std::string::npos, c.colour) << (c.value ? c.value : "unset");
         EXPECT_EQ(bytes.find("m") != std::string::npos, c.colour) << (c.value ? c.value : "unset");
-    }
-}
-
-TEST(TerminalOutput, DueUpdatesComeWhileTheRunGoesOnEvenWithTheTimerSignalIgnoredBefore) {
-    for (const auto inherited : {SIG_DFL, SIG_IGN}) {
-        std::signal(SIGALRM, inherited);
-        Pty pty(25, 80);
-        Console c;
-        c.open(pty.program, pty.program);
-        drawSomething(c.console);
-        std::string bytes;
-        for (int i = 0; i < 2000 && bytes.empty(); ++i) {
-            if (displayUpdateDue()) updateDisplay(c.console);
-            bytes = drain(pty.user, 1);
-        }
-        EXPECT_NE(bytes.find("\xE2\x95\x94"), std::string::npos);  // the frame corner
-        closeConsoleOutput(c.console);
     }
 }
 
@@ -262,7 +161,7 @@ TEST(TerminalOutput, KeyWaitDiscardsEarlierKeysAndTakesOneWholeKey) {
         awaitKeyPress(c.console);
         user.join();
         expectSameMode(pty.mode(), during);
-        closeConsoleOutput(c.console);
+        closeDisplay(c.console);
         // Whatever is left, a whole line or not, becomes readable at once.
         termios raw = pty.mode();
         raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);

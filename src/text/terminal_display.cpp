@@ -1,0 +1,123 @@
+#include "text/terminal_display.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "text/environment.h"
+#include "text/full_write.h"
+
+extern char** environ;
+
+namespace talwnd {
+namespace {
+
+constexpr long keyPauseNanoseconds = 200'000'000;
+// The bytes of one key (an escape sequence) arrive within this time.
+constexpr int keyBytesMilliseconds = 50;
+
+void writeOut(TerminalDisplay& terminal) {
+    if (!terminal.writeFailed && terminal.buffer.length > 0)
+        terminal.writeFailed = !writeAll(terminal.outputFd, terminal.buffer.bytes.data(), terminal.buffer.length);
+    terminal.buffer.length = 0;
+}
+
+// While a key is awaited: every key, Ctrl-C, Ctrl-S and Ctrl-V included, is
+// read at once and not echoed.
+termios keyWaitModeOf(termios mode) {
+    mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    mode.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    return mode;
+}
+
+void measureTerminal(TerminalView& view, int fd) {
+    winsize size{};
+    const bool known = ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0;
+    view.rows = known ? size.ws_row : 24;
+    view.columns = known ? size.ws_col : 80;
+}
+
+void updateTerminal(TextConsole& console) {
+    TerminalDisplay& terminal = *console.display.terminal;
+    if (terminalDisturbed()) {
+        measureTerminal(terminal.view, terminal.outputFd);
+        forgetTerminal(terminal.view);
+    }
+    renderChanges(console.screen, terminal.view, terminal.buffer);
+    cursorOnSignal(cursorBelowContent(console.screen, terminal.view));
+    writeOut(terminal);
+}
+
+void cleared(TextConsole& console) { console.display.terminal->view.clearFirst = true; }
+
+void closeTerminal(TextConsole& console) {
+    updateTerminal(console);
+    TerminalDisplay& terminal = *console.display.terminal;
+    renderCursorShown(console.screen, terminal.view, terminal.buffer);
+    writeOut(terminal);
+    giveSignalsBack(terminal.signals);
+    releaseTerminal();
+}
+
+void pauseBeforeKeyWait() {
+    timespec rest{0, keyPauseNanoseconds};
+    while (::nanosleep(&rest, &rest) < 0 && errno == EINTR) {
+    }
+}
+
+// Returns when a key has been pressed, or when the terminal is gone.
+void readOneKey(int fd) {
+    char bytes[64];
+    pollfd ready{fd, POLLIN, 0};
+    for (;;) {
+        const ssize_t got = ::read(fd, bytes, sizeof bytes);
+        if (got > 0) break;
+        if (got == 0 || (errno != EINTR && errno != EAGAIN)) return;
+        if (errno == EAGAIN) ::poll(&ready, 1, -1);
+    }
+    // The rest of a key that sends several bytes; it is discarded with the
+    // mode change that follows. An interrupted poll ends the wait for it.
+    while (::poll(&ready, 1, keyBytesMilliseconds) > 0 && ::read(fd, bytes, sizeof bytes) > 0) {
+    }
+}
+
+void awaitKey(TextConsole& console) {
+    updateTerminal(console);
+    const int fd = console.display.terminal->inputFd;
+    pauseBeforeKeyWait();
+    termios before{};
+    ::tcgetattr(fd, &before);
+    const termios waiting = keyWaitModeOf(before);
+    // TCSAFLUSH discards the keys pressed before the wait.
+    ::tcsetattr(fd, TCSAFLUSH, &waiting);
+    readOneKey(fd);
+    ::tcsetattr(fd, TCSAFLUSH, &before);
+}
+
+void nothing(TextConsole&) {}
+
+}  // namespace
+
+void openTerminalDisplay(TextConsole& console, TerminalDisplay& terminal, int inputFd, int outputFd) {
+    terminal.inputFd = inputFd;
+    terminal.outputFd = outputFd;
+    terminal.writeFailed = false;
+    terminal.signals = {};
+    terminal.view = TerminalView{};
+    terminal.buffer.length = 0;
+    const bool inputIsTerminal = ::isatty(inputFd) == 1;
+    terminal.view.colour = environmentValue(environ, "NO_COLOR").empty();
+    measureTerminal(terminal.view, outputFd);
+    ignoreInterrupt(terminal.signals);
+    holdTerminal(terminal.signals, inputFd, outputFd, inputIsTerminal, terminal.view.colour);
+    console.display = {modelText, modelLineEnd, cleared, updateTerminal, closeTerminal, inputIsTerminal ? awaitKey : nothing,
+                       inputIsTerminal, &terminal, nullptr};
+}
+
+}  // namespace talwnd
