@@ -239,5 +239,41 @@ TEST(ScreenSummary, WaitingWideTextFollowedByAShorterOne) {
     }
 }
 
+// Each total on its own changes every figure made from it: a refresh that
+// waits and changes only that total leaves the screen as writing it would.
+TEST(ScreenSummary, WaitingRefreshFollowsEachTotalOnItsOwn) {
+    struct Case {
+        const char* total;
+        void (*change)(TransferTotals&);
+    };
+    const Case cases[] = {
+        {"upload transfers", [](TransferTotals& t) { t.uploads.transfers += 5; }},
+        {"upload bytes", [](TransferTotals& t) { t.uploads.bytes += 500; }},
+        {"upload aborts", [](TransferTotals& t) { t.uploads.aborts += 1; }},
+        {"upload rate sum", [](TransferTotals& t) { t.uploads.rateSum += 700; }},
+        {"upload minutes", [](TransferTotals& t) { t.uploads.minutes += 3; }},
+        {"upload seconds", [](TransferTotals& t) { t.uploads.seconds += 4; }},
+        {"download transfers", [](TransferTotals& t) { t.downloads.transfers += 5; }},
+        {"download bytes", [](TransferTotals& t) { t.downloads.bytes += 500; }},
+        {"download aborts", [](TransferTotals& t) { t.downloads.aborts += 1; }},
+        {"download rate sum", [](TransferTotals& t) { t.downloads.rateSum += 700; }},
+        {"download minutes", [](TransferTotals& t) { t.downloads.minutes += 3; }},
+        {"download seconds", [](TransferTotals& t) { t.downloads.seconds += 4; }},
+        {"total bytes", [](TransferTotals& t) { t.totalBytes += 500; }},
+    };
+    for (const Case& c : cases) {
+        BothWays both;
+        TransferTotals totals = sampleTotals();
+        totals.downloads.bytes = 4000;
+        totals.totalBytes = 16345;
+        both.refresh(totals);
+        both.complete();
+        c.change(totals);
+        both.refresh(totals);
+        both.complete();
+        EXPECT_EQ(both.waiting.screen.cells, both.everyRefresh.screen.cells) << c.total;
+    }
+}
+
 }  // namespace
 }  // namespace talwnd
