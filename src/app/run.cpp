@@ -92,6 +92,8 @@ void run(TextConsole& console, const FigureShowing& showing, const char* const* 
     drawFrame(console, dateText(localDateToday()).view());
     ShownSummary shown;
     shown.showing = &showing;
+    // The frame is seen before the log is opened, which may wait (a pipe).
+    bringDisplayUpToDate(console, shown);
     const ThreadPlan plan = planThreads(showing);
     RefreshThreads threads;
     if (plan.refreshThreads != 0) {

@@ -9,8 +9,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto updateInterval = std::chrono::milliseconds(20);
-// Reading the clock costs about as much as a refresh that waits; this many
-// refreshes take a few microseconds, far below the update interval.
+// Reading the clock costs a third of a refresh that waits (some 25 ns against
+// 75); read after this many refreshes, it costs under one per cent of them,
+// and the refreshes between two readings take a few microseconds, far below
+// the update interval.
 constexpr unsigned refreshesPerClockReading = 64;
 
 constexpr int yellow = 14;

@@ -65,6 +65,7 @@ void closeTerminal(TextConsole& console) {
     releaseTerminal();
 }
 
+// A resize or a continue interrupts the sleep: it sleeps what is left.
 void pauseBeforeKeyWait() {
     timespec rest{0, keyPauseNanoseconds};
     while (::nanosleep(&rest, &rest) < 0 && errno == EINTR) {
@@ -82,8 +83,12 @@ void readOneKey(int fd) {
         if (errno == EAGAIN) ::poll(&ready, 1, -1);
     }
     // The rest of a key that sends several bytes; it is discarded with the
-    // mode change that follows. An interrupted poll ends the wait for it.
-    while (::poll(&ready, 1, keyBytesMilliseconds) > 0 && ::read(fd, bytes, sizeof bytes) > 0) {
+    // mode change that follows. A resize or a continue interrupts the poll:
+    // it waits anew.
+    for (;;) {
+        const int found = ::poll(&ready, 1, keyBytesMilliseconds);
+        if (found < 0 && errno == EINTR) continue;
+        if (found <= 0 || ::read(fd, bytes, sizeof bytes) <= 0) return;
     }
 }
 
