@@ -87,7 +87,7 @@ TEST(FailureReport, InteractiveTerminalShowsThePromptAndWaitsForAKey) {
     std::thread user([&] {
         for (int i = 0; i < 500 && (pty.mode().c_lflag & ICANON) != 0; ++i) ::usleep(2000);
         feed(terminal, testing::drain(pty.user, 50));
-        ::write(pty.user, "k", 1);
+        EXPECT_EQ(::write(pty.user, "k", 1), 1);
     });
     reportFailure(console, {FailureText::fileNotFound, Step::openLog});
     user.join();

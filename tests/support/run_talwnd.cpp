@@ -1,7 +1,6 @@
 #include "support/run_talwnd.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +14,11 @@ namespace {
 
 RunResult run(const RunOptions& options, const std::filesystem::path& removedDirectory) {
     std::vector<std::string> arguments;
-    if (options.unprivileged || options.noThreads)
+    // Root reads and writes files whatever their mode, so it runs the program
+    // as the user nobody; another user is bound by the modes already.
+    if (options.unprivileged && geteuid() == 0)
         arguments = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    if (options.noThreads) arguments.emplace_back(TALWND_REFUSE_THREADS);
     arguments.emplace_back(TALWND_BINARY);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -33,9 +35,6 @@ RunResult run(const RunOptions& options, const std::filesystem::path& removedDir
         if (!removedDirectory.empty() &&
             (chdir(removedDirectory.c_str()) != 0 || rmdir(removedDirectory.c_str()) != 0))
             _exit(126);
-        // The limit counts the user's processes and threads; nobody runs none.
-        const rlimit one{1, 1};
-        if (options.noThreads && setrlimit(RLIMIT_NPROC, &one) != 0) _exit(125);
         const int input = open("/dev/null", O_RDONLY);
         dup2(input, 0);
         dup2(pipeEnds[1], 1);

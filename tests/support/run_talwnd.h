@@ -10,8 +10,8 @@ namespace talwnd::testing {
 
 struct RunOptions {
     std::vector<std::string> environment;  // "NAME=value" entries; nothing else is passed
-    bool unprivileged = false;             // run as the user nobody, through setpriv
-    bool noThreads = false;                // as nobody, allowed no process or thread beyond itself
+    bool unprivileged = false;             // bound by file modes: as root, run as the user nobody
+    bool noThreads = false;                // with every thread it asks for refused
 };
 
 struct RunResult {

@@ -147,16 +147,17 @@ TEST(TerminalOutput, KeyWaitDiscardsEarlierKeysAndTakesOneWholeKey) {
         Console c;
         c.open(pty.program, pty.program);
         const termios during = pty.mode();
-        ::write(pty.user, "typed before\n", 13);
+        ASSERT_EQ(::write(pty.user, "typed before\n", 13), 13);
         // The key comes a while after the wait has begun to read keys one by
         // one, and a key of several bytes comes in two parts, as over a slow
         // line.
         std::thread user([&] {
             for (int i = 0; i < 500 && (pty.mode().c_lflag & ICANON) != 0; ++i) ::usleep(2000);
             ::usleep(150'000);
-            ::write(pty.user, key, 1);
+            const std::size_t rest = std::strlen(key) - 1;
+            EXPECT_EQ(::write(pty.user, key, 1), 1);
             ::usleep(10'000);
-            ::write(pty.user, key + 1, std::strlen(key) - 1);
+            EXPECT_EQ(::write(pty.user, key + 1, rest), static_cast<ssize_t>(rest));
         });
         awaitKeyPress(c.console);
         user.join();
