@@ -1,10 +1,10 @@
 #include "app/run.h"
 
-#include <algorithm>
 #include <memory>
-#include <thread>
+#include <new>
 #include <vector>
 
+#include "app/thread_plan.h"
 #include "base/failure.h"
 #include "cmdline/switch_scan.h"
 #include "log/log_reader.h"
@@ -30,45 +30,36 @@ struct OpenLog {
     ~OpenLog() { closeLog(file); }
 };
 
-// A redirected stream's refreshes are made by up to four other threads; the
-// threads stop on every way out.
-struct RefreshThreads {
+// The helper threads of a run and their buffers, all set up at start: the
+// scan on two threads of its own, and a redirected stream's refreshes made on
+// up to four others. They stop on every way out. None of them takes signals:
+// the handlers belong to the run's thread.
+struct Helpers {
     StreamRefreshes refreshes;
-    ~RefreshThreads() { stopStreamRefreshes(refreshes); }
-};
-
-// The scan runs on two threads of its own where there are three processors
-// or more and the log is a plain file: a pipe could keep a thread waiting in
-// a read when the run has to end. Neither they nor the refresh threads take
-// signals: the handlers belong to the run's thread.
-struct ScanOnThreads {
-    std::unique_ptr<ScanThreads> scan = std::make_unique<ScanThreads>();
-    ~ScanOnThreads() { stopScanThreads(*scan); }
-};
-
-std::size_t processorCount() { return std::max(1u, std::thread::hardware_concurrency()); }
-
-std::size_t refreshThreadCount(const TextConsole& console) {
-    if (!console.screenBypassed) return 0;
-    return std::min<std::size_t>(4, processorCount() - 1);
-}
-
-// On threads where that is sure to help, else on this thread alone.
-template <class Refresh>
-void scan(LogReader& reader, TransferTotals& totals, const Refresh& refresh) {
-    if (processorCount() > 2 && logIsRegularFile(reader.log)) {
-        ScanOnThreads threads;
-        bool started;
-        {
-            const SignalsHeld held;
-            started = startScanThreads(*threads.scan, reader);
-        }
-        if (started) {
-            followScan(*threads.scan, totals, refresh);
-            return;
-        }
+    std::unique_ptr<ScanThreads> scan;
+    ~Helpers() { stop(); }
+    void stop() {
+        if (scan) stopScanThreads(*scan);
+        scan.reset();
+        stopStreamRefreshes(refreshes);
     }
-    scanLog(reader, totals, refresh);
+};
+
+// Helpers are optional. Where the system refuses one of them, its thread or
+// its memory, every helper stops and the run is made on this thread alone:
+// that needs nothing the run does not already have.
+void startHelpers(Helpers& helpers, const ThreadPlan& plan, LogReader& reader) {
+    try {
+        if (plan.scanWorkers != 0) helpers.scan = std::make_unique<ScanThreads>();
+        const SignalsHeld held;
+        if (plan.refreshWorkers != 0) {
+            startStreamRefreshes(helpers.refreshes, plan.refreshWorkers);
+            if (helpers.refreshes.workerCount != plan.refreshWorkers) return helpers.stop();
+        }
+        if (helpers.scan && !startScanThreads(*helpers.scan, reader)) return helpers.stop();
+    } catch (const std::bad_alloc&) {
+        helpers.stop();
+    }
 }
 
 }  // namespace
@@ -80,29 +71,34 @@ void run(TextConsole& console, const char* const* environment) {
     drawFrame(console, dateText(localDateToday()).view());
     ScreenSummary summary;
     summary.deferring = displayShowsOnlyUpdates(console);
-    RefreshThreads threads;
-    if (const std::size_t count = refreshThreadCount(console); count != 0) {
-        const SignalsHeld held;
-        startStreamRefreshes(threads.refreshes, count);
-        if (threads.refreshes.workerCount != 0) summary.workers = &threads.refreshes;
-    }
+    OpenLog log;
+    std::vector<char> buffer(logBlockSize);
+    LogReader reader{log.file, buffer};
+    Helpers helpers;
+    startHelpers(helpers,
+                 planThreads({.plainLogSize = plainLogSize(log.file),
+                              .redirected = console.screenBypassed,
+                              .processors = usableProcessors()}),
+                 reader);
+    if (helpers.refreshes.workerCount != 0) summary.workers = &helpers.refreshes;
+    const auto refresh = [&](const TransferTotals& current) {
+        refreshFigures(console, summary, current);
+        if (displayUpdateDue()) {
+            completeRefresh(console, summary);
+            updateDisplay(console);
+        }
+    };
     try {
-        OpenLog log;
-        std::vector<char> buffer(logBlockSize);
-        LogReader reader{log.file, buffer};
-        const auto refresh = [&](const TransferTotals& current) {
-            refreshFigures(console, summary, current);
-            if (displayUpdateDue()) {
-                completeRefresh(console, summary);
-                updateDisplay(console);
-            }
-        };
-        scan(reader, totals, refresh);
+        if (helpers.scan) followScan(*helpers.scan, totals, refresh);
+        else scanLog(reader, totals, refresh);
     } catch (const Failure&) {
         completeRefresh(console, summary);  // the failure report follows the last refresh
         throw;
     }
     completeRefresh(console, summary);
+    helpers.stop();
+    summary.workers = nullptr;
+    closeLog(log.file);
     const ReportTexts texts = buildReportTexts(totals);
     placeCursor(console, 21, 1);
     scanSwitches(environmentValue(environment, "CMDLINE"), [&](Report report) {

@@ -36,6 +36,8 @@ RunResult run(const RunOptions& options, const std::filesystem::path& removedDir
         // The limit counts the user's processes and threads; nobody runs none.
         const rlimit one{1, 1};
         if (options.noThreads && setrlimit(RLIMIT_NPROC, &one) != 0) _exit(125);
+        const rlimit addressSpace{options.addressSpaceLimit, options.addressSpaceLimit};
+        if (options.addressSpaceLimit != 0 && setrlimit(RLIMIT_AS, &addressSpace) != 0) _exit(125);
         const int input = open("/dev/null", O_RDONLY);
         dup2(input, 0);
         dup2(pipeEnds[1], 1);
