@@ -16,10 +16,11 @@ struct ThreadPlan {
 };
 
 // Below these sizes of log a kind of helper costs more to start and feed
-// than it saves, measured on runs of generated logs: the refresh workers pay
-// from about 1 MiB, the scan threads, which only share out the reading and
-// adding, from about 16 MiB. Below the smaller size no thread is started.
-inline constexpr std::uint64_t threadedRefreshLogSize = std::uint64_t{1} << 20;
+// than it saves, as timed on generated logs with and without it: the refresh
+// workers pay from between 600 and 900 KiB, more as the machine gets busier;
+// the scan threads, which only share out the reading and adding, from about
+// 16 MiB. Below the smaller size no thread is started.
+inline constexpr std::uint64_t threadedRefreshLogSize = std::uint64_t{768} << 10;
 inline constexpr std::uint64_t threadedScanLogSize = std::uint64_t{16} << 20;
 
 struct RunShape {
