@@ -49,6 +49,7 @@ struct Helpers {
 // its memory, every helper stops and the run is made on this thread alone:
 // that needs nothing the run does not already have.
 void startHelpers(Helpers& helpers, const ThreadPlan& plan, LogReader& reader) {
+    if (plan.scanWorkers == 0 && plan.refreshWorkers == 0) return;
     try {
         if (plan.scanWorkers != 0) helpers.scan = std::make_unique<ScanThreads>();
         const SignalsHeld held;

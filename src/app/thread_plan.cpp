@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -26,23 +27,29 @@ ThreadPlan planThreads(const RunShape& shape) {
     return plan;
 }
 
+namespace {
+
+// The value of a text made of decimal digits only.
+std::optional<std::uint64_t> digitsValue(std::string_view text) {
+    std::uint64_t value = 0;
+    const char* const end = text.data() + text.size();
+    if (text.empty() || std::from_chars(text.data(), end, value).ptr != end) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
 std::optional<unsigned> quotaProcessors(std::string_view cpuMax) {
+    if (cpuMax.ends_with('\n')) cpuMax.remove_suffix(1);
     const std::size_t space = cpuMax.find(' ');
     if (space == std::string_view::npos) return std::nullopt;
-    const std::string_view quotaText = cpuMax.substr(0, space);
-    std::string_view periodText = cpuMax.substr(space + 1);
-    if (periodText.ends_with('\n')) periodText.remove_suffix(1);
-    if (quotaText == "max") return std::nullopt;
-    std::uint64_t quota = 0;
-    std::uint64_t period = 0;
-    const char* const quotaEnd = quotaText.data() + quotaText.size();
-    const char* const periodEnd = periodText.data() + periodText.size();
-    if (std::from_chars(quotaText.data(), quotaEnd, quota).ptr != quotaEnd || quotaText.empty()) return std::nullopt;
-    if (std::from_chars(periodText.data(), periodEnd, period).ptr != periodEnd || periodText.empty() || period == 0)
-        return std::nullopt;
-    // A thread beyond the whole processors the quota buys would only wait for it.
-    const std::uint64_t whole = std::max<std::uint64_t>(1, quota / period);
-    return static_cast<unsigned>(std::min<std::uint64_t>(whole, 1u << 16));
+    const std::optional<std::uint64_t> quota = digitsValue(cpuMax.substr(0, space));
+    const std::optional<std::uint64_t> period = digitsValue(cpuMax.substr(space + 1));
+    if (!quota || !period || *period == 0) return std::nullopt;
+    // A thread beyond the whole processors the quota buys would only wait
+    // for it. No machine has more processors than an unsigned counts.
+    const std::uint64_t whole = std::max<std::uint64_t>(1, *quota / *period);
+    return static_cast<unsigned>(std::min<std::uint64_t>(whole, std::numeric_limits<unsigned>::max()));
 }
 
 std::optional<std::string_view> unifiedCgroupPath(std::string_view procSelfCgroup) {
