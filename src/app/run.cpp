@@ -1,10 +1,10 @@
 #include "app/run.h"
 
-#include <algorithm>
 #include <memory>
-#include <thread>
+#include <new>
 #include <vector>
 
+#include "app/thread_plan.h"
 #include "base/failure.h"
 #include "cmdline/switch_scan.h"
 #include "log/log_reader.h"
@@ -29,31 +29,36 @@ struct OpenLog {
     ~OpenLog() { closeLog(file); }
 };
 
-// The threads the run starts besides its own, decided once at start from
-// the processors there are: the scan on two threads of its own where there
-// are three processors or more (and the log is a plain file: a pipe could
-// keep a thread waiting in a read when the run has to end), and up to four
-// threads making a redirected stream's refreshes.
-struct ThreadPlan {
-    bool scanOnThreads;
-    std::size_t refreshThreads;
-};
-
-ThreadPlan planThreads(const FigureShowing& showing) {
-    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
-    return {processors > 2, showing.bytesOnWorkers ? std::min<std::size_t>(4, processors - 1) : 0};
-}
-
-// The refresh threads stop on every way out.
-struct RefreshThreads {
+// The helper threads of a run and their buffers, all set up at start: the
+// scan on two threads of its own, and a redirected stream's refreshes made on
+// up to four others. They stop on every way out.
+struct Helpers {
     StreamRefreshes refreshes;
-    ~RefreshThreads() { stopStreamRefreshes(refreshes); }
+    std::unique_ptr<ScanThreads> scan;
+    ~Helpers() { stop(); }
+    void stop() {
+        if (scan) stopScanThreads(*scan);
+        scan.reset();
+        stopStreamRefreshes(refreshes);
+    }
 };
 
-struct ScanOnThreads {
-    std::unique_ptr<ScanThreads> scan = std::make_unique<ScanThreads>();
-    ~ScanOnThreads() { stopScanThreads(*scan); }
-};
+// Helpers are optional. Where the system refuses one of them, its thread or
+// its memory, every helper stops and the run is made on this thread alone:
+// that needs nothing the run does not already have.
+void startHelpers(Helpers& helpers, const ThreadPlan& plan, LogReader& reader) {
+    if (plan.scanWorkers == 0 && plan.refreshWorkers == 0) return;
+    try {
+        if (plan.scanWorkers != 0) helpers.scan = std::make_unique<ScanThreads>();
+        if (plan.refreshWorkers != 0) {
+            startStreamRefreshes(helpers.refreshes, plan.refreshWorkers);
+            if (helpers.refreshes.workerCount != plan.refreshWorkers) return helpers.stop();
+        }
+        if (helpers.scan && !startScanThreads(*helpers.scan, reader)) return helpers.stop();
+    } catch (const std::bad_alloc&) {
+        helpers.stop();
+    }
+}
 
 struct ShownOn {
     TextConsole& console;
@@ -67,22 +72,6 @@ void beforeLogRead(void* context) {
     bringDisplayUpToDate(on.console, on.shown);
 }
 
-// On threads where that is sure to help, else on this thread alone.
-void scan(LogReader& reader, TransferTotals& totals, bool onThreads, TextConsole& console, ShownSummary& shown) {
-    const auto refresh = [&](const TransferTotals& current) { refreshSummary(console, shown, current); };
-    if (onThreads && logIsRegularFile(reader.log)) {
-        ScanOnThreads threads;
-        if (startScanThreads(*threads.scan, reader)) {
-            followScan(*threads.scan, totals, refresh);
-            return;
-        }
-    }
-    ShownOn on{console, shown};
-    reader.beforeRead = beforeLogRead;
-    reader.beforeReadContext = &on;
-    scanLog(reader, totals, refresh);
-}
-
 }  // namespace
 
 void run(TextConsole& console, const FigureShowing& showing, const char* const* environment) {
@@ -94,23 +83,35 @@ void run(TextConsole& console, const FigureShowing& showing, const char* const* 
     shown.showing = &showing;
     // The frame is seen before the log is opened, which may wait (a pipe).
     bringDisplayUpToDate(console, shown);
-    const ThreadPlan plan = planThreads(showing);
-    RefreshThreads threads;
-    if (plan.refreshThreads != 0) {
-        startStreamRefreshes(threads.refreshes, plan.refreshThreads);
-        if (threads.refreshes.workerCount != 0) shown.workers = &threads.refreshes;
-    }
+    OpenLog log;
+    std::vector<char> buffer(logBlockSize);
+    LogReader reader{log.file, buffer};
+    Helpers helpers;
+    startHelpers(helpers,
+                 planThreads({.plainLogSize = plainLogSize(log.file),
+                              .redirected = showing.bytesOnWorkers,
+                              .processors = usableProcessors()}),
+                 reader);
+    if (helpers.refreshes.workerCount != 0) shown.workers = &helpers.refreshes;
+    const auto refresh = [&](const TransferTotals& current) { refreshSummary(console, shown, current); };
     try {
-        OpenLog log;
-        std::vector<char> buffer(logBlockSize);
-        LogReader reader{log.file, buffer};
-        scan(reader, totals, plan.scanOnThreads, console, shown);
+        if (helpers.scan) {
+            followScan(*helpers.scan, totals, refresh);
+        } else {
+            ShownOn on{console, shown};
+            reader.beforeRead = beforeLogRead;
+            reader.beforeReadContext = &on;
+            scanLog(reader, totals, refresh);
+        }
     } catch (const Failure&) {
         bringDisplayUpToDate(console, shown);  // the failure report follows the last refresh
         throw;
     }
     // Up to date before a report file, whose lock may have to be waited for.
     bringDisplayUpToDate(console, shown);
+    helpers.stop();
+    shown.workers = nullptr;
+    closeLog(log.file);
     const ReportTexts texts = buildReportTexts(totals);
     placeCursor(console, 21, 1);
     // No default: a report kind without its case is a compiler warning.

@@ -46,6 +46,9 @@ void handOverBatch(StreamRefreshes& refreshes) {
 void startStreamRefreshes(StreamRefreshes& refreshes, std::size_t workerCount) {
     refreshes.workers = std::make_unique<RefreshWorker[]>(workerCount);
     for (std::size_t i = 0; i < workerCount; ++i) {
+        // A worker's buffers are whole before it starts: it allocates nothing.
+        for (RefreshBytes& batch : refreshes.workers[i].bytes.batches)
+            batch.bytes.reserve(refreshesPerBatch * sizeof(ScreenSummary::stream));
         try {
             refreshes.workers[i].thread = std::thread(makeBatches, std::ref(refreshes.workers[i]));
         } catch (const std::system_error&) {

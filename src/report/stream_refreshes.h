@@ -50,7 +50,8 @@ struct StreamRefreshes {
 };
 
 // Starts up to `workerCount` worker threads: refreshes.workerCount tells how
-// many the system let start, perhaps none.
+// many the system let start, perhaps none. Throws std::bad_alloc where their
+// memory is refused, with the ones started counted.
 void startStreamRefreshes(StreamRefreshes& refreshes, std::size_t workerCount);
 // Queues a refresh with these totals.
 void queueRefresh(TextConsole& console, StreamRefreshes& refreshes, const TransferTotals& totals);

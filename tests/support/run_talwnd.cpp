@@ -1,6 +1,7 @@
 #include "support/run_talwnd.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,8 @@ RunResult run(const RunOptions& options, const std::filesystem::path& removedDir
         if (!removedDirectory.empty() &&
             (chdir(removedDirectory.c_str()) != 0 || rmdir(removedDirectory.c_str()) != 0))
             _exit(126);
+        const rlimit addressSpace{options.addressSpaceLimit, options.addressSpaceLimit};
+        if (options.addressSpaceLimit != 0 && setrlimit(RLIMIT_AS, &addressSpace) != 0) _exit(125);
         const int input = open("/dev/null", O_RDONLY);
         dup2(input, 0);
         dup2(pipeEnds[1], 1);

@@ -2,6 +2,7 @@
 // Runs the real talwnd binary in the current directory with its standard
 // input from /dev/null and its standard output captured.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ struct RunOptions {
     std::vector<std::string> environment;  // "NAME=value" entries; nothing else is passed
     bool unprivileged = false;             // bound by file modes: as root, run as the user nobody
     bool noThreads = false;                // with every thread it asks for refused
+    std::size_t addressSpaceLimit = 0;     // bytes of address space it may use (prlimit --as); 0 for no limit
 };
 
 struct RunResult {
