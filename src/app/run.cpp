@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "app/thread_plan.h"
 #include "base/failure.h"
@@ -84,8 +83,10 @@ void run(TextConsole& console, const FigureShowing& showing, const char* const* 
     // The frame is seen before the log is opened, which may wait (a pipe).
     bringDisplayUpToDate(console, shown);
     OpenLog log;
-    std::vector<char> buffer(logBlockSize);
-    LogReader reader{log.file, buffer};
+    // Left uninitialised: the pages a short log never reaches are never
+    // touched, which on a log of a few kilobytes is most of the run's time.
+    const auto buffer = std::make_unique_for_overwrite<char[]>(logBlockSize);
+    LogReader reader{log.file, {buffer.get(), logBlockSize}};
     Helpers helpers;
     startHelpers(helpers,
                  planThreads({.plainLogSize = plainLogSize(log.file),
