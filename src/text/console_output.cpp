@@ -43,9 +43,10 @@ constexpr long keyPauseNanoseconds = 200'000'000;
 constexpr int keyBytesMilliseconds = 50;
 
 // Signals that end the process by default. SIGFPE is left alone: the
-// arithmetic reports its own faults.
-constexpr int endingSignals[] = {SIGHUP,  SIGQUIT, SIGTERM, SIGABRT, SIGSEGV,   SIGBUS,  SIGILL,
-                                 SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+// arithmetic reports its own faults. SIGXFSZ is ignored on every output: a
+// file size limit fails the write, which reports "Disk full".
+constexpr int endingSignals[] = {SIGHUP,  SIGQUIT, SIGTERM, SIGABRT,   SIGSEGV, SIGBUS, SIGILL,
+                                 SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGPIPE};
 
 std::uint64_t bitOf(int signal) { return std::uint64_t{1} << signal; }
 
@@ -104,8 +105,17 @@ void setDisplayTimer(bool running) {
     ::setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
-// Safe in a signal handler.
+// Whether the terminal is this process group's to set. A terminal that is
+// not the controlling one counts as its own. Safe in a signal handler.
+bool terminalInForeground() {
+    const pid_t foreground = ::tcgetpgrp(terminalRestore.outputFd);
+    return foreground < 0 || foreground == ::getpgrp();
+}
+
+// Safe in a signal handler. From the background, setting the terminal would
+// stop the process again; it was given back when it was stopped.
 void giveTerminalBack() {
+    if (!terminalInForeground()) return;
     if (terminalRestore.cursorRow != 0) {
         char bytes[cursorShownCapacity];
         const TerminalPosition at{terminalRestore.cursorRow, terminalRestore.cursorColumn};
@@ -145,9 +155,13 @@ void onSuspend(int) {
     // Continued. The shell may have changed the mode meanwhile: that mode
     // is the one to give back now.
     setHandler(SIGTSTP, onSuspend);
-    ::tcgetattr(terminalRestore.outputFd, &terminalRestore.outputMode);
-    const termios run = runModeOf(terminalRestore.outputMode);
-    ::tcsetattr(terminalRestore.outputFd, TCSANOW, &run);
+    // Continued in the background (as by "kill %1", whose SIGTERM waits for
+    // this handler to return), the terminal is the shell's.
+    if (terminalInForeground()) {
+        ::tcgetattr(terminalRestore.outputFd, &terminalRestore.outputMode);
+        const termios run = runModeOf(terminalRestore.outputMode);
+        ::tcsetattr(terminalRestore.outputFd, TCSANOW, &run);
+    }
     terminalDisturbed = 1;
     displayDue = 1;
     errno = savedErrno;
@@ -261,6 +275,7 @@ void openConsoleOutput(ConsoleOutput& output, int inputFd, int outputFd) {
     output.buffer.length = 0;
     // Ctrl-C does not interrupt a run.
     takeSignal(output, SIGINT, SIG_IGN);
+    takeSignal(output, SIGXFSZ, SIG_IGN);
     if (::isatty(outputFd) == 1) {
         openTerminal(output);
         return;
