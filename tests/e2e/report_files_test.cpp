@@ -284,6 +284,8 @@ struct RefusedCase {
     std::function<void()> plant;  // puts something other than a writable regular file at talwnd.his
 };
 
+void PrintTo(const RefusedCase& refused, std::ostream* out) { *out << refused.name; }
+
 class RefusedReportFile : public ::testing::TestWithParam<RefusedCase> {};
 
 // Refused before anything is written or created, and without waiting on a
