@@ -136,7 +136,6 @@ INSTANTIATE_TEST_SUITE_P(
 // A file size limit that leaves room for part of the block: the part is
 // taken back, whether it went to the end or over an end mark.
 TEST(HistoryFileRun, FileSizeLimitIsDiskFullAndLeavesTheFileAsItWas) {
-    if (!shimUsable()) GTEST_SKIP() << "the binary runs under an emulator";
     const struct {
         const char* name;
         std::optional<std::string> before;
@@ -291,7 +290,6 @@ class RefusedReportFile : public ::testing::TestWithParam<RefusedCase> {};
 // Refused before anything is written or created, and without waiting on a
 // FIFO or a device.
 TEST_P(RefusedReportFile, IsAPathFileAccessErrorAndNothingIsWritten) {
-    if (!shimUsable()) GTEST_SKIP() << "the binary runs under an emulator";
     ScratchDirectory scratch;
     writeFile("bimodem.log", sampleLog());
     GetParam().plant();
@@ -344,20 +342,21 @@ INSTANTIATE_TEST_SUITE_P(
 // A link planted by another user is not followed, wherever it points; a
 // link of the running user or of root is.
 TEST(HistoryFileRun, OnlyLinksOfTheUserOrOfRootAreFollowed) {
-    if (!shimUsable()) GTEST_SKIP() << "the binary runs under an emulator";
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to give links to a second user";
-    constexpr uid_t nobody = 65534;
+    // A user of its own, so that no other test's runs as nobody are
+    // disturbed by processes of the same user.
+    constexpr uid_t user = 65533;
     const struct {
         const char* name;
         uid_t linkOwner;
-        bool runAsNobody;
+        bool runAsUser;
         bool followed;
     } cases[] = {
-        {"another user's link, run by root", nobody, false, false},
+        {"another user's link, run by root", user, false, false},
         {"root's link, run by root", 0, false, true},
-        {"nobody's own link, run by nobody", nobody, true, true},
-        {"root's link, run by nobody", 0, true, true},
-        {"another user's link, run by nobody", 1, true, false},
+        {"the user's own link, run by the user", user, true, true},
+        {"root's link, run by the user", 0, true, true},
+        {"another user's link, run by the user", 1, true, false},
     };
     for (const auto& c : cases) {
         ScratchDirectory scratch;
@@ -369,10 +368,10 @@ TEST(HistoryFileRun, OnlyLinksOfTheUserOrOfRootAreFollowed) {
         fs::create_symlink("target", "middle");
         ASSERT_EQ(lchown("middle", c.linkOwner, c.linkOwner), 0);
         fs::create_symlink("middle", "talwnd.his");
-        const uid_t runner = c.runAsNobody ? nobody : 0;
+        const uid_t runner = c.runAsUser ? user : 0;
         ASSERT_EQ(lchown("talwnd.his", runner, runner), 0);
         const std::string before = todaysDate();
-        const RunResult result = runShimmedCapturing({.cmdline = "talwnd /H", .asNobody = c.runAsNobody});
+        const RunResult result = runShimmedCapturing({.cmdline = "talwnd /H", .user = runner});
         const std::string after = todaysDate();
         EXPECT_EQ(result.exitStatus, 0) << c.name;
         const std::string& output = result.output;
@@ -465,7 +464,6 @@ TEST(HistoryFileRun, KilledRunsLeaveOnlyWholeBlocks) {
 // page: the part is taken back. In a mount namespace of its own, so that
 // nothing outside the test sees the small file system.
 TEST(HistoryFileRun, FullFileSystemIsDiskFullAndLeavesTheFileAsItWas) {
-    if (!shimUsable()) GTEST_SKIP() << "the binary runs under an emulator";
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to mount a small file system";
     ScratchDirectory scratch;
     const std::string old = std::string(4096 - 100 - 2, 'h') + "\r\n";

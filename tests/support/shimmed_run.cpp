@@ -16,12 +16,12 @@ constexpr unsigned runSeconds = 60;
 bool shimUsable() { return talwndRunsNatively(); }
 
 pid_t startShimmed(const ShimmedOptions& options) {
-    std::vector<std::string> environment = {
-        "CMDLINE=" + options.cmdline,
-        std::string("LD_PRELOAD=") + TALWND_WRITE_SHIM,
+    std::vector<std::string> environment = {"CMDLINE=" + options.cmdline};
+    if (!options.countFile.empty() || options.delayMilliseconds > 0 || options.holdOut >= 0 || options.noLocks) {
+        environment.push_back(std::string("LD_PRELOAD=") + TALWND_WRITE_SHIM);
         // A sanitized binary wants its runtime first; the shim has none.
-        "ASAN_OPTIONS=verify_asan_link_order=0",
-    };
+        environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    }
     if (!options.countFile.empty()) environment.push_back("TALWND_SHIM_COUNT=" + options.countFile);
     if (options.delayMilliseconds > 0)
         environment.push_back("TALWND_SHIM_DELAY_MS=" + std::to_string(options.delayMilliseconds));
@@ -30,8 +30,9 @@ pid_t startShimmed(const ShimmedOptions& options) {
                               std::to_string(options.holdOut));
     if (options.noLocks) environment.push_back("TALWND_SHIM_NO_LOCKS=1");
     std::vector<std::string> arguments;
-    if (options.asNobody)
-        arguments = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    if (options.user != 0)
+        arguments = {"/usr/bin/setpriv", "--reuid=" + std::to_string(options.user),
+                     "--regid=" + std::to_string(options.user), "--clear-groups", "--"};
     arguments.emplace_back(TALWND_BINARY);
 
     const pid_t child = fork();

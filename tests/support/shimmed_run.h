@@ -1,7 +1,8 @@
 #pragma once
 // Runs the real talwnd binary in the current directory with the write shim
-// preloaded (see shim/write_shim.cpp), under a file size limit or as another
-// user where asked, its standard input from /dev/null and its standard
+// preloaded where one of its settings is asked for (see
+// shim/write_shim.cpp), under a file size limit or as another user where
+// asked, its standard input from /dev/null and its standard
 // output to a file, with no other descriptor of the test. Every run is
 // ended by SIGALRM after a minute at most.
 
@@ -26,7 +27,7 @@ struct ShimmedOptions {
     bool noLocks = false;              // locks fail as on a file system without them
     rlim_t fileSizeLimit = RLIM_INFINITY;
     int gate = -1;                     // a pipe's reading end: the run starts at the pipe's end
-    bool asNobody = false;             // run as the user nobody, through setpriv
+    uid_t user = 0;                    // else run as this user and group, through setpriv
 };
 
 // Whether the shim can be preloaded: not into a binary run by an emulator.
