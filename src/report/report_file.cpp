@@ -37,10 +37,9 @@ constexpr int linkHops = 16;
 // against a file of the user running it.
 bool trustedLinkOwner(uid_t owner) { return owner == geteuid() || owner == 0; }
 
-// Refuses the name unless every link from it to the file it leads to belongs
-// to this user or to root.
-void checkLinks(const char* name, Step step) {
-    char path[PATH_MAX];
+// The path that `name` leads to through its links, each of which must belong
+// to this user or to root; `name` itself when it is no link.
+void followTrustedLinks(const char* name, char (&path)[PATH_MAX], Step step) {
     if (std::strlen(name) >= sizeof path) refuse(step, -1);
     std::strcpy(path, name);
     for (int hop = 0;; ++hop) {
@@ -196,22 +195,25 @@ ReportFile openReportFile(const char* name, Step openStep, Step writeStep) {
             if (errno == EEXIST && attempt < openAttempts) continue;
             failWith(errno, FileOperation::openForAppending, openStep, -1);
         }
-        if (S_ISLNK(named.st_mode)) checkLinks(name, openStep);
+        char path[PATH_MAX];
+        followTrustedLinks(name, path, openStep);
         // Checked before opening, so that no device or FIFO is ever opened.
         // A dangling link is refused: it creates nothing.
         struct stat found {};
-        if (stat(name, &found) != 0) {
+        if (lstat(path, &found) != 0) {
             if (errno == ENOENT) refuse(openStep, -1);
             failWith(errno, FileOperation::openForAppending, openStep, -1);
         }
         // A file that no one may write stays unwritten, by root too.
         if (!S_ISREG(found.st_mode) || (found.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) refuse(openStep, -1);
-        const int descriptor = open(name, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        // A link put in the file's place after the check is not followed.
+        const int descriptor = open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
         if (descriptor < 0) {
             if (errno == ENOENT && attempt < openAttempts) continue;
+            if (errno == ELOOP) refuse(openStep, -1);
             failWith(errno, FileOperation::openForAppending, openStep, -1);
         }
-        // The name may have been changed after the check: only the file
+        // The file may have been replaced after the check: only the file
         // that was checked is written.
         struct stat opened {};
         if (fstat(descriptor, &opened) != 0) failWith(errno, FileOperation::openForAppending, openStep, descriptor);
