@@ -44,6 +44,7 @@ void openStreamDisplay(TextConsole& console, StreamDisplay& stream, int outputFd
     stream.signals = {};
     stream.buffer.length = 0;
     ignoreInterrupt(stream.signals);
+    ignoreFileSizeLimit(stream.signals);
     ignoreBrokenPipe(stream.signals);
     console.display = {streamText, streamLineEnd, nothing, updateStream, closeStream, nothing, false, nullptr, &stream};
 }

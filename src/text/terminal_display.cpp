@@ -120,6 +120,7 @@ void openTerminalDisplay(TextConsole& console, TerminalDisplay& terminal, int in
     terminal.view.colour = environmentValue(environ, "NO_COLOR").empty();
     measureTerminal(terminal.view, outputFd);
     ignoreInterrupt(terminal.signals);
+    ignoreFileSizeLimit(terminal.signals);
     holdTerminal(terminal.signals, inputFd, outputFd, inputIsTerminal, terminal.view.colour);
     console.display = {modelText, modelLineEnd, cleared, updateTerminal, closeTerminal, inputIsTerminal ? awaitKey : nothing,
                        inputIsTerminal, &terminal, nullptr};

@@ -1,6 +1,7 @@
 #include "text/terminal_signals.h"
 
 #include <termios.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -32,9 +33,10 @@ TerminalRestore terminalRestore;
 volatile std::sig_atomic_t disturbed = 0;
 
 // Signals that end the process by default. SIGFPE is left alone: the
-// arithmetic reports its own faults.
+// arithmetic reports its own faults. SIGXFSZ is ignored by every display, so
+// that a file size limit is a failed write ("Disk full") like any other.
 constexpr int endingSignals[] = {SIGHUP,  SIGQUIT, SIGTERM, SIGABRT, SIGSEGV,   SIGBUS,  SIGILL,
-                                 SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+                                 SIGUSR1, SIGUSR2, SIGXCPU, SIGPIPE, SIGVTALRM, SIGPROF};
 
 std::uint64_t bitOf(int signal) { return std::uint64_t{1} << signal; }
 
@@ -46,8 +48,18 @@ termios runModeOf(termios mode) {
     return mode;
 }
 
+// Whether this process may set the terminal's mode: from a background
+// process group, tcsetattr raises SIGTTOU and stops the process again. A
+// terminal that is not the controlling one counts as foreground. Safe in a
+// signal handler.
+bool terminalInForeground() {
+    const pid_t group = ::tcgetpgrp(terminalRestore.outputFd);
+    return group < 0 || group == ::getpgrp();
+}
+
 // Safe in a signal handler.
 void giveTerminalBack() {
+    if (!terminalInForeground()) return;
     if (terminalRestore.cursorRow != 0) {
         char bytes[cursorShownCapacity];
         const TerminalPosition at{terminalRestore.cursorRow, terminalRestore.cursorColumn};
@@ -87,9 +99,11 @@ void onSuspend(int) {
     // Continued. The shell may have changed the mode meanwhile: that mode
     // is the one to give back now.
     setHandler(SIGTSTP, onSuspend);
-    ::tcgetattr(terminalRestore.outputFd, &terminalRestore.outputMode);
-    const termios run = runModeOf(terminalRestore.outputMode);
-    ::tcsetattr(terminalRestore.outputFd, TCSANOW, &run);
+    if (terminalInForeground()) {
+        ::tcgetattr(terminalRestore.outputFd, &terminalRestore.outputMode);
+        const termios run = runModeOf(terminalRestore.outputMode);
+        ::tcsetattr(terminalRestore.outputFd, TCSANOW, &run);
+    }
     disturbed = 1;
     errno = savedErrno;
 }
@@ -112,6 +126,8 @@ void takeSignal(TakenSignals& taken, int signal, void (*handler)(int)) {
 void ignoreInterrupt(TakenSignals& taken) { takeSignal(taken, SIGINT, SIG_IGN); }
 
 void ignoreBrokenPipe(TakenSignals& taken) { takeSignal(taken, SIGPIPE, SIG_IGN); }
+
+void ignoreFileSizeLimit(TakenSignals& taken) { takeSignal(taken, SIGXFSZ, SIG_IGN); }
 
 void holdTerminal(TakenSignals& taken, int inputFd, int outputFd, bool inputIsTerminal, bool colour) {
     terminalRestore.outputFd = outputFd;

@@ -24,6 +24,8 @@ struct TakenSignals {
 void ignoreInterrupt(TakenSignals& taken);
 // A reader of the standard output that went away ends the output, not the run.
 void ignoreBrokenPipe(TakenSignals& taken);
+// A file size limit ends the write that reaches it (EFBIG), not the run.
+void ignoreFileSizeLimit(TakenSignals& taken);
 // Saves the terminal's modes, puts it in the run's mode (keys unechoed) and
 // takes the signals that must give it back. A signal ignored when the run
 // started (as under nohup) stays ignored.

@@ -1,14 +1,26 @@
 // The report files a run appends to, chosen by CMDLINE: the history block
 // with the sample log's totals, which switches write which file, appending
 // to what is there, and the failures of a history file that cannot be
-// written.
+// written. Then the faults a report file must withstand: planted links and
+// files that are not regular, a kill while a block is written, a full disk
+// or a file size limit, other writers with and without locks, and file
+// systems without locks.
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +29,7 @@
 
 #include "support/run_talwnd.h"
 #include "support/scratch_directory.h"
+#include "support/shimmed_run.h"
 #include "support/summary_layout.h"
 
 namespace talwnd::testing {
@@ -120,17 +133,29 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchCase{"NoCmdline", std::nullopt, false, false}),
     [](const ::testing::TestParamInfo<SwitchCase>& switches) { return std::string(switches.param.name); });
 
-TEST(HistoryFileRun, FullDeviceIsDiskFull) {
-    ScratchDirectory scratch;
-    writeFile("bimodem.log", sampleLog());
-    fs::create_symlink("/dev/full", "talwnd.his");
-    const RunResult result = runTalwnd({.environment = {"CMDLINE=talwnd /A /H"}});
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(contains(result.output, failureLine("Disk full"))) << result.output;
-    EXPECT_TRUE(fs::is_symlink("talwnd.his"));
-    EXPECT_EQ(fs::read_symlink("talwnd.his"), "/dev/full");
-    EXPECT_FALSE(fs::exists("talwnd.ans")) << "the run ends at the history failure";
-    EXPECT_EQ(readFile("bimodem.log"), sampleLog());
+// A file size limit that leaves room for part of the block: the part is
+// taken back, whether it went to the end or over an end mark.
+TEST(HistoryFileRun, FileSizeLimitIsDiskFullAndLeavesTheFileAsItWas) {
+    const struct {
+        const char* name;
+        std::optional<std::string> before;
+    } cases[] = {
+        {"appended at the end", std::string(700, 'h') + "\r\n"},
+        {"over an end mark", std::string(700, 'h') + "\x1A" + std::string(100, 'z')},
+        {"missing file", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        ScratchDirectory scratch;
+        writeFile("bimodem.log", sampleLog());
+        if (c.before) writeFile("talwnd.his", *c.before);
+        const std::size_t length = c.before ? c.before->size() : 0;
+        const RunResult result =
+            runShimmedCapturing({.cmdline = "talwnd /A /H", .fileSizeLimit = static_cast<rlim_t>(length + 600)});
+        EXPECT_EQ(result.exitStatus, 0) << c.name;
+        EXPECT_TRUE(contains(result.output, failureLine("Disk full"))) << c.name << ": " << result.output;
+        EXPECT_EQ(readFile("talwnd.his"), c.before.value_or("")) << c.name;
+        EXPECT_FALSE(fs::exists("talwnd.ans")) << "the run ends at the history failure";
+    }
 }
 
 TEST(HistoryFileRun, ReadOnlyFileIsAnAccessErrorAndStaysUnchanged) {
@@ -236,6 +261,364 @@ TEST(HistoryFileRun, TwoRunsAtOnceAppendTwoWholeBlocks) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     const std::string after = todaysDate();
     expectSampleBlocks(before, after, 2);
+}
+
+// How many whole sample blocks, dated `before` or `after`, follow `old` in
+// the history file; -1 when anything else is there.
+int wholeBlocksAfter(const std::string& old, const std::string& before, const std::string& after) {
+    const std::string history = readFile("talwnd.his");
+    if (history.compare(0, old.size(), old) != 0) return -1;
+    int blocks = 0;
+    for (std::size_t at = old.size(); at < history.size(); ++blocks) {
+        const std::string* block = nullptr;
+        for (const std::string* candidate : {&before, &after})
+            if (history.compare(at, candidate->size(), *candidate) == 0) block = candidate;
+        if (block == nullptr) return -1;
+        at += block->size();
+    }
+    return blocks;
+}
+
+struct RefusedCase {
+    const char* name;
+    std::function<void()> plant;  // puts something other than a writable regular file at talwnd.his
+};
+
+void PrintTo(const RefusedCase& refused, std::ostream* out) { *out << refused.name; }
+
+class RefusedReportFile : public ::testing::TestWithParam<RefusedCase> {};
+
+// Refused before anything is written or created, and without waiting on a
+// FIFO or a device.
+TEST_P(RefusedReportFile, IsAPathFileAccessErrorAndNothingIsWritten) {
+    ScratchDirectory scratch;
+    writeFile("bimodem.log", sampleLog());
+    GetParam().plant();
+    const auto entries = [] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = entries();
+    const RunResult result = runShimmedCapturing({.cmdline = "talwnd /H"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(contains(result.output, failureLine("Path/File access error") + "0004:0010")) << result.output;
+    EXPECT_EQ(entries(), before) << "nothing created";
+    if (fs::is_regular_file(fs::symlink_status("target"))) {
+        EXPECT_EQ(readFile("target"), "target\r\n\x1A");
+    }
+}
+
+void plantTarget() {
+    writeFile("target", "target\r\n\x1A");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HistoryFileRun, RefusedReportFile,
+    ::testing::Values(
+        RefusedCase{"Fifo", [] { ASSERT_EQ(mkfifo("talwnd.his", 0666), 0); }},
+        RefusedCase{"LinkToADevice", [] { fs::create_symlink("/dev/zero", "talwnd.his"); }},
+        RefusedCase{"Directory", [] { fs::create_directory("talwnd.his"); }},
+        RefusedCase{"Socket",
+                    [] {
+                        const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+                        sockaddr_un address{};
+                        address.sun_family = AF_UNIX;
+                        std::strcpy(address.sun_path, "talwnd.his");
+                        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+                        close(listener);
+                    }},
+        RefusedCase{"DanglingLink", [] { fs::create_symlink("nowhere/talwnd.his", "talwnd.his"); }},
+        RefusedCase{"DanglingLinkInTheSameDirectory", [] { fs::create_symlink("missing", "talwnd.his"); }},
+        // No write permission for anyone: refused to root as well.
+        RefusedCase{"ReadOnlyFile",
+                    [] {
+                        plantTarget();
+                        ASSERT_EQ(chmod("target", 0444), 0);
+                        fs::create_symlink("target", "talwnd.his");
+                    }}),
+    [](const ::testing::TestParamInfo<RefusedCase>& refused) { return std::string(refused.param.name); });
+
+// A link planted by another user is not followed, wherever it points; a
+// link of the running user or of root is.
+TEST(HistoryFileRun, OnlyLinksOfTheUserOrOfRootAreFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give links to a second user";
+    // A user of its own, so that no other test's runs as nobody are
+    // disturbed by processes of the same user.
+    constexpr uid_t user = 65533;
+    const struct {
+        const char* name;
+        uid_t linkOwner;
+        bool runAsUser;
+        bool followed;
+    } cases[] = {
+        {"another user's link, run by root", user, false, false},
+        {"root's link, run by root", 0, false, true},
+        {"the user's own link, run by the user", user, true, true},
+        {"root's link, run by the user", 0, true, true},
+        {"another user's link, run by the user", 1, true, false},
+    };
+    for (const auto& c : cases) {
+        ScratchDirectory scratch;
+        fs::permissions(scratch.path, fs::perms::all);
+        writeFile("bimodem.log", sampleLog());
+        plantTarget();
+        ASSERT_EQ(chmod("target", 0666), 0);
+        // A chain: an own link to a link of the owner in question.
+        fs::create_symlink("target", "middle");
+        ASSERT_EQ(lchown("middle", c.linkOwner, c.linkOwner), 0);
+        fs::create_symlink("middle", "talwnd.his");
+        const uid_t runner = c.runAsUser ? user : 0;
+        ASSERT_EQ(lchown("talwnd.his", runner, runner), 0);
+        const std::string before = todaysDate();
+        const RunResult result = runShimmedCapturing({.cmdline = "talwnd /H", .user = runner});
+        const std::string after = todaysDate();
+        EXPECT_EQ(result.exitStatus, 0) << c.name;
+        const std::string& output = result.output;
+        EXPECT_EQ(contains(output, failureLine("Path/File access error")), !c.followed) << c.name << ": " << output;
+        EXPECT_TRUE(fs::is_symlink("talwnd.his")) << c.name;
+        const std::string target = readFile("target");
+        if (c.followed) {
+            EXPECT_TRUE(target == "target\r\n" + sampleBlock(before) || target == "target\r\n" + sampleBlock(after))
+                << c.name << ": the block goes over the end mark";
+        } else {
+            EXPECT_EQ(target, "target\r\n\x1A") << c.name;
+        }
+    }
+}
+
+// Each block goes out with one write: at the end in append mode, or over an
+// end mark at its place.
+TEST(HistoryFileRun, EachBlockIsOneWrite) {
+    if (!shimUsable()) GTEST_SKIP() << "the binary runs under an emulator";
+    for (const std::string old : {"older\r\n", "older\x1A"}) {
+        ScratchDirectory scratch;
+        writeFile("bimodem.log", sampleLog());
+        writeFile("talwnd.his", old);
+        const std::string before = todaysDate();
+        ASSERT_EQ(runShimmed({.cmdline = "talwnd /A /H /H", .countFile = "calls"}), 0);
+        const std::string after = todaysDate();
+        const std::string block = sampleBlock(before);
+        const std::string first = old.back() == '\x1A' ? "pwrite " : "write ";
+        EXPECT_EQ(readFile("calls"), first + std::to_string(block.size()) + "\nwrite " +
+                                         std::to_string(block.size()) + "\nwrite " +
+                                         std::to_string(fs::file_size("talwnd.ans")) + "\n");
+        EXPECT_EQ(wholeBlocksAfter(old.substr(0, old.size() - (old.back() == '\x1A')), sampleBlock(before),
+                                   sampleBlock(after)),
+                  2);
+    }
+}
+
+// A run killed just before any of its writes leaves the blocks written before
+// it whole and nothing of the next: the shim holds each write until told to
+// go on, and the test kills the run at the k-th.
+TEST(HistoryFileRun, KilledRunsLeaveOnlyWholeBlocks) {
+    if (!shimUsable()) GTEST_SKIP() << "the binary runs under an emulator";
+    for (const std::string old : {"older\r\n", "older\x1A"}) {
+        for (int killedAt = 1; killedAt <= 4; ++killedAt) {
+            ScratchDirectory scratch;
+            writeFile("bimodem.log", sampleLog());
+            writeFile("talwnd.his", old);
+            int toRun[2];
+            int fromRun[2];
+            ASSERT_EQ(pipe(toRun), 0);
+            ASSERT_EQ(pipe(fromRun), 0);
+            const std::string before = todaysDate();
+            const pid_t run =
+                startShimmed({.cmdline = "talwnd /H /H /H", .holdIn = toRun[0], .holdOut = fromRun[1]});
+            close(toRun[0]);
+            close(fromRun[1]);
+            int writes = 0;
+            char byte;
+            while (read(fromRun[0], &byte, 1) == 1) {
+                if (++writes == killedAt) {
+                    kill(run, SIGKILL);
+                    break;
+                }
+                ASSERT_EQ(write(toRun[1], "g", 1), 1);
+            }
+            close(toRun[1]);
+            close(fromRun[0]);
+            const int status = waitForRun(run);
+            const std::string after = todaysDate();
+            const std::string kept = old.back() == '\x1A' ? old.substr(0, old.size() - 1) : old;
+            const int blocks = wholeBlocksAfter(kept, sampleBlock(before), sampleBlock(after));
+            const std::string label = "killed at write " + std::to_string(killedAt) + " after " + old;
+            if (killedAt <= 3) {
+                EXPECT_EQ(status, 128 + SIGKILL) << label;
+                // Killed before any block: the file as it was, end mark included.
+                if (killedAt == 1) {
+                    EXPECT_EQ(readFile("talwnd.his"), old) << label;
+                } else {
+                    EXPECT_EQ(blocks, killedAt - 1) << label;
+                }
+            } else {
+                EXPECT_EQ(status, 0) << label;
+                EXPECT_EQ(blocks, 3) << label;
+            }
+        }
+    }
+}
+
+// A full file system, with room for part of the block in the file's last
+// page: the part is taken back. In a mount namespace of its own, so that
+// nothing outside the test sees the small file system.
+TEST(HistoryFileRun, FullFileSystemIsDiskFullAndLeavesTheFileAsItWas) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to mount a small file system";
+    ScratchDirectory scratch;
+    const std::string old = std::string(4096 - 100 - 2, 'h') + "\r\n";
+    fs::create_directory("small");
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0 || chdir("small") != 0)
+            _exit(77);
+        writeFile("bimodem.log", sampleLog());
+        writeFile("talwnd.his", old);
+        // Fill the rest, page by page.
+        const int filler = open("filler", O_WRONLY | O_CREAT, 0644);
+        const std::string page(4096, 'f');
+        while (write(filler, page.data(), page.size()) > 0) {
+        }
+        close(filler);
+        const RunResult result = runShimmedCapturing({.cmdline = "talwnd /H"});
+        writeFile("../out", result.output);
+        fs::copy_file("talwnd.his", "../talwnd.his");
+        _exit(result.exitStatus);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(contains(readFile("out"), failureLine("Disk full"))) << readFile("out");
+    EXPECT_EQ(readFile("talwnd.his"), old);
+}
+
+// A writer that appends to the history file line by line, without a lock,
+// while runs append their blocks.
+TEST(HistoryFileRun, AnUnlockedAppenderLosesNoLine) {
+    if (!shimUsable()) GTEST_SKIP() << "the binary runs under an emulator";
+    ScratchDirectory scratch;
+    writeFile("bimodem.log", sampleLog());
+    writeFile("talwnd.his", "");
+    int stop[2];
+    int lines[2];
+    ASSERT_EQ(pipe(stop), 0);
+    ASSERT_EQ(pipe(lines), 0);
+    const pid_t appender = fork();
+    if (appender == 0) {
+        close(stop[1]);
+        fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        const int history = open("talwnd.his", O_WRONLY | O_APPEND);
+        int written = 0;
+        char ignored;
+        while (read(stop[0], &ignored, 1) < 0 && errno == EAGAIN) {
+            char line[32];
+            const int length = std::snprintf(line, sizeof line, "appended line %06d\r\n", written);
+            if (write(history, line, static_cast<std::size_t>(length)) != length) _exit(1);
+            ++written;
+            usleep(200);
+        }
+        (void)!write(lines[1], &written, sizeof written);
+        _exit(0);
+    }
+    close(stop[0]);
+    close(lines[1]);
+    const std::string before = todaysDate();
+    for (int run = 0; run < 20; ++run) {
+        EXPECT_EQ(runShimmed({.cmdline = "talwnd /H", .delayMilliseconds = 5}), 0);
+    }
+    const std::string after = todaysDate();
+    close(stop[1]);
+    int appended = 0;
+    ASSERT_EQ(read(lines[0], &appended, sizeof appended), static_cast<ssize_t>(sizeof appended));
+    close(lines[0]);
+    waitpid(appender, nullptr, 0);
+
+    std::string history = readFile("talwnd.his");
+    int blocks = 0;
+    for (const std::string& block : {sampleBlock(before), sampleBlock(after)}) {
+        for (std::size_t at; (at = history.find(block)) != std::string::npos; ++blocks) history.erase(at, block.size());
+    }
+    EXPECT_EQ(blocks, 20);
+    std::string expected;
+    for (int line = 0; line < appended; ++line) {
+        char text[32];
+        std::snprintf(text, sizeof text, "appended line %06d\r\n", line);
+        expected += text;
+    }
+    EXPECT_GT(appended, 0);
+    EXPECT_EQ(history, expected) << "the appender's lines, each once and in order";
+}
+
+// A scratch directory in /dev/shm where that is a directory, else where
+// temporary files go.
+struct MemoryScratchDirectory {
+    MemoryScratchDirectory() {
+        std::error_code error;
+        if (!fs::is_directory("/dev/shm", error)) return;
+        std::string pattern = "/dev/shm/talwnd-test-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        path = pattern;
+        previous = fs::current_path();
+        fs::current_path(path);
+    }
+    ~MemoryScratchDirectory() {
+        if (path.empty()) return;
+        std::error_code ignored;
+        fs::current_path(previous, ignored);
+        fs::remove_all(path, ignored);
+    }
+    MemoryScratchDirectory(const MemoryScratchDirectory&) = delete;
+    MemoryScratchDirectory& operator=(const MemoryScratchDirectory&) = delete;
+
+    ScratchDirectory fallback;  // entered first, left last
+    fs::path path;
+    fs::path previous;
+};
+
+// Fifty runs started at once, each holding the lock for a slow write, all
+// wait their turn.
+TEST(HistoryFileRun, FiftySlowRunsAtOnceAllAppendTheirBlocks) {
+    if (!shimUsable()) GTEST_SKIP() << "the binary runs under an emulator";
+    // In memory where there is a place for it: the waits are the slowed
+    // writes', not those of a disk that other programs keep busy.
+    const MemoryScratchDirectory scratch;
+    writeFile("bimodem.log", sampleLog());
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    const std::string before = todaysDate();
+    std::vector<pid_t> runs;
+    for (int run = 0; run < 50; ++run)
+        runs.push_back(startShimmed({.cmdline = "talwnd /H",
+                                     .output = "out" + std::to_string(run),
+                                     .delayMilliseconds = 10,
+                                     .gate = gate[0]}));
+    close(gate[0]);
+    close(gate[1]);  // all start now
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+        EXPECT_EQ(waitForRun(runs[run]), 0);
+        const std::string output = readFile("out" + std::to_string(run));
+        EXPECT_FALSE(contains(output, " in module TALWND10 at address ")) << output;
+    }
+    const std::string after = todaysDate();
+    EXPECT_EQ(wholeBlocksAfter("", sampleBlock(before), sampleBlock(after)), 50);
+}
+
+// Where the file system has no locks, the block is appended all the same.
+TEST(HistoryFileRun, AFileSystemWithoutLocksStillGetsTheBlock) {
+    if (!shimUsable()) GTEST_SKIP() << "the binary runs under an emulator";
+    ScratchDirectory scratch;
+    writeFile("bimodem.log", sampleLog());
+    writeFile("talwnd.his", "older\r\n");
+    const std::string before = todaysDate();
+    const RunResult result = runShimmedCapturing({.cmdline = "talwnd /H", .noLocks = true});
+    const std::string after = todaysDate();
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_FALSE(contains(result.output, " in module TALWND10 at address ")) << result.output;
+    EXPECT_EQ(wholeBlocksAfter("older\r\n", sampleBlock(before), sampleBlock(after)), 1);
 }
 
 }  // namespace

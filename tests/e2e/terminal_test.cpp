@@ -319,9 +319,9 @@ TEST_P(EndingSignal, LeavesTheTerminalUsable) {
     EXPECT_NE(modes.find(" icanon "), std::string::npos) << modes;
 }
 
-INSTANTIATE_TEST_SUITE_P(TerminalRun, EndingSignal, ::testing::Values(SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(TerminalRun, EndingSignal, ::testing::Values(SIGTERM, SIGHUP, SIGPIPE),
                          [](const ::testing::TestParamInfo<int>& signal) {
-                             return std::string(signal.param == SIGTERM ? "SIGTERM" : "SIGHUP");
+                             return std::string("SIG") + sigabbrev_np(signal.param);
                          });
 
 // Ctrl-C does not interrupt the run: the summary is finished and the status

@@ -104,6 +104,20 @@ TEST(HistoryFile, WiderTextsWidenTheirLines) {
     EXPECT_EQ(readFile("talwnd.his"), expectedHistoryBlock(texts, "12-20-2026"));
 }
 
+// The widest text each figure can have: 23 characters for a floating-point
+// figure, 11 for a byte count, a time of two such figures.
+TEST(HistoryFile, TheWidestTextsFitOneBlock) {
+    ScratchDirectory scratch;
+    TextConsole console;
+    const std::string widest = "-1.234567890123456D+308";
+    const DirectionTexts direction{widest, "-2147483648", widest, widest};
+    const ReportTexts texts{direction, direction, direction, widest + ":" + widest, widest + ":" + widest};
+    appendHistoryBlock(console, texts, "12-20-2026");
+    EXPECT_EQ(readFile("talwnd.his"), expectedHistoryBlock(texts, "12-20-2026"));
+    appendAnsiScreen(texts, "12-20-2026");
+    EXPECT_GT(readFile("talwnd.ans").size(), 1146u + 200u);
+}
+
 TEST(AnsiFile, AppendsTheColouredScreen) {
     ScratchDirectory scratch;
     const ReportTexts t = sampleTexts();

@@ -1,0 +1,131 @@
+// The program stopped with Ctrl-Z in an interactive shell on a real terminal
+// (tmux), then ended with "kill %1": the run ends, and the terminal is the
+// shell's again, with echo, line editing and a visible cursor.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/scratch_directory.h"
+
+namespace talwnd::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string commandOutput(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[4096];
+    for (std::size_t count; (count = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, count);
+    pclose(pipe);
+    return output;
+}
+
+// Polls until the condition holds or about ten seconds have passed.
+bool eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 1000; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+// The state letter of a process (R, S, T, Z ...), or 0 when it is gone.
+char processState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t end = text.rfind(')');
+    return end == std::string::npos || end + 2 >= text.size() ? 0 : text[end + 2];
+}
+
+// A private tmux server with an interactive bash, which has job control, in
+// an 80 x 25 pane.
+struct ShellPane {
+    explicit ShellPane(const fs::path& directory) {
+        server = "talwnd-jobs-" + std::to_string(getpid());
+        const fs::path config = directory / "tmux.conf";
+        std::ofstream(config) << "set -g status off\nset -g default-size 80x25\n";
+        started = std::system(("tmux -L " + server + " -f '" + config.string() +
+                               "' new-session -d -x 80 -y 25 \"cd '" + directory.string() +
+                               "' && exec bash --norc --noprofile -i\"")
+                                  .c_str()) == 0;
+    }
+    ~ShellPane() { std::system(("tmux -L " + server + " kill-server >/dev/null 2>&1").c_str()); }
+    ShellPane(const ShellPane&) = delete;
+    ShellPane& operator=(const ShellPane&) = delete;
+
+    std::string tmux(const std::string& arguments) const {
+        return commandOutput("tmux -L " + server + " " + arguments + " 2>/dev/null");
+    }
+    // Types a line without single quotes and presses Enter.
+    void type(const std::string& line) const {
+        tmux("send-keys -l '" + line + "'");
+        tmux("send-keys Enter");
+    }
+    std::string tty() const {
+        std::string name = tmux("display -p '#{pane_tty}'");
+        while (!name.empty() && name.back() == '\n') name.pop_back();
+        return name;
+    }
+
+    std::string server;
+    bool started = false;
+};
+
+TEST(TerminalJobControl, KillAfterCtrlZEndsTheRunAndLeavesTheTerminalSane) {
+    if (std::system("command -v tmux >/dev/null 2>&1 && command -v bash >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tmux or bash is not installed";
+    ScratchDirectory scratch;
+    // The log is a FIFO that the test keeps open: the run reads what it is
+    // given and then waits for more, for as long as the test needs.
+    ASSERT_EQ(mkfifo("bimodem.log", 0644), 0);
+    const int log = open("bimodem.log", O_RDWR);
+    ASSERT_GE(log, 0);
+    const std::string line = "14:09:25 1 S   975756    10:49 1501.6 ARCHIVE.ZIP\r\n";
+
+    ShellPane pane(scratch.path);
+    ASSERT_TRUE(pane.started);
+    const std::string before = commandOutput("stty -g -F " + pane.tty());
+    std::ofstream("run") << "echo $$ > pid; exec env CMDLINE=talwnd " << TALWND_BINARY << "\n";
+    pane.type("sh run");
+    ASSERT_TRUE(eventually([] { return fs::exists("pid") && fs::file_size("pid") > 0; }));
+    const pid_t pid = static_cast<pid_t>(std::stol(readFile("pid")));
+    // The display is refreshed between lines: one more line each time.
+    ASSERT_TRUE(eventually([&] {
+        if (write(log, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return false;
+        return pane.tmux("capture-pane -p").find("1501.6") != std::string::npos;
+    })) << "the figures are shown";
+
+    pane.tmux("send-keys C-z");
+    ASSERT_TRUE(eventually([&] { return processState(pid) == 'T'; })) << "stopped";
+    pane.type("kill %1");
+    const bool ended = eventually([&] {
+        const char state = processState(pid);
+        return state == 0 || state == 'Z';
+    });
+    if (!ended) kill(pid, SIGKILL);
+    close(log);
+    EXPECT_TRUE(ended) << "the run is still there, in state " << processState(pid);
+
+    pane.type("echo alive > alive");
+    EXPECT_TRUE(eventually([] { return fs::exists("alive") && fs::file_size("alive") > 0; })) << "the shell goes on";
+    EXPECT_EQ(commandOutput("stty -g -F " + pane.tty()), before) << "the shell's terminal modes";
+    const std::string cursor = pane.tmux("display -p '#{cursor_flag}'");
+    EXPECT_EQ(cursor, "1\n") << "cursor visible";
+}
+
+}  // namespace
+}  // namespace talwnd::testing
