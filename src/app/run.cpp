@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "cmdline/command_line.h"
 #include "cmdline/switch_scan.h"
 #include "log/log_reader.h"
 #include "log/log_scanner.h"
@@ -73,7 +74,7 @@ void scan(LogReader& reader, TransferTotals& totals, const Refresh& refresh) {
 
 }  // namespace
 
-void run(TextConsole& console, const char* const* environment) {
+void run(TextConsole& console, const char* const* environment, std::span<const char* const> arguments) {
     TransferTotals totals;
     resetTotals(totals);
     clearScreen(console);
@@ -105,7 +106,8 @@ void run(TextConsole& console, const char* const* environment) {
     completeRefresh(console, summary);
     const ReportTexts texts = buildReportTexts(totals);
     placeCursor(console, 21, 1);
-    scanSwitches(environmentValue(environment, "CMDLINE"), [&](Report report) {
+    CommandLineBuffer command;
+    scanSwitches(commandText(findEnvironmentValue(environment, "CMDLINE"), arguments, command), [&](Report report) {
         if (report == Report::history) appendHistoryBlock(console, texts, dateText(localDateToday()).view());
         else appendAnsiScreen(texts, dateText(localDateToday()).view());
     });

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <ctime>
 
+#include "text/cp437.h"
 #include "text/environment.h"
 
 extern char** environ;
@@ -61,15 +62,23 @@ bool writeAll(int fd, const char* bytes, std::size_t length) {
             pollfd ready{fd, POLLOUT, 0};
             ::poll(&ready, 1, -1);
         } else if (written == 0 || errno != EINTR) {
+            if (written == 0) errno = EIO;  // an output that takes nothing is a failed one
             return false;
         }
     }
     return true;
 }
 
+// A refusal stops the output for the rest of the run, not the run.
+void writeToOutput(ConsoleOutput& output, const char* bytes, std::size_t length) {
+    if (writeAll(output.outputFd, bytes, length)) return;
+    output.readerGone = errno == EPIPE;
+    output.writeFailed = true;
+}
+
 void writeOut(ConsoleOutput& output) {
     if (!output.writeFailed && output.buffer.length > 0)
-        output.writeFailed = !writeAll(output.outputFd, output.buffer.bytes.data(), output.buffer.length);
+        writeToOutput(output, output.buffer.bytes.data(), output.buffer.length);
     output.buffer.length = 0;
 }
 
@@ -216,14 +225,46 @@ void openTerminal(ConsoleOutput& output) {
     setDisplayTimer(true);
 }
 
+// The summary's end on a terminal too small for it; from now on text and
+// line ends are written where the cursor stands.
+void leaveSummary(const Screen& screen, ConsoleOutput& output) {
+    renderLeavingSummary(screen, output.view, output.buffer);
+    writeOut(output);
+    terminalRestore.cursorRow = 0;  // shown already: a signal now only gives the mode back
+    output.belowSummary = true;
+}
+
+// After the run, on the row where the summary was left: the terminal's size
+// then.
+void noteSmallTerminal(ConsoleOutput& output) {
+    if (!output.belowSummary) return;
+    measureTerminal(output.view, output.outputFd);
+    if (!terminalTooSmall(output.view)) return;
+    char note[smallTerminalNoteCapacity];
+    writeAll(2, note, smallTerminalNote(note, output.view));
+}
+
 void closeTerminal(const Screen& screen, ConsoleOutput& output) {
-    refreshTerminal(screen, output);
-    renderCursorShown(screen, output.view, output.buffer);
+    if (!output.belowSummary) {
+        refreshTerminal(screen, output);
+        if (terminalTooSmall(output.view)) leaveSummary(screen, output);
+        else renderCursorShown(screen, output.view, output.buffer);
+    }
     writeOut(output);
     setDisplayTimer(false);
     giveSignalsBack(output);
     if (terminalRestore.inputSaved) ::tcsetattr(output.inputFd, TCSANOW, &terminalRestore.inputMode);
     ::tcsetattr(output.outputFd, TCSANOW, &terminalRestore.outputMode);
+    noteSmallTerminal(output);
+}
+
+// Below a small terminal's summary: code page 437 text as its UTF-8 glyphs.
+void appendBelowSummary(ConsoleOutput& output, std::string_view text) {
+    for (const char byte : text) {
+        const std::string_view glyph = utf8OfCp437(static_cast<std::uint8_t>(byte));
+        if (glyph.size() > output.buffer.room()) writeOut(output);
+        output.buffer.append(glyph);
+    }
 }
 
 void pauseBeforeKeyWait() {
@@ -256,6 +297,8 @@ void openConsoleOutput(ConsoleOutput& output, int inputFd, int outputFd) {
     output.outputFd = outputFd;
     output.inputIsTerminal = false;
     output.writeFailed = false;
+    output.readerGone = false;
+    output.belowSummary = false;
     output.takenSignals = 0;
     output.view = TerminalView{};
     output.buffer.length = 0;
@@ -278,8 +321,8 @@ bool displayShowsOnlyUpdates(const TextConsole& console) {
 void updateDisplay(TextConsole& console) {
     if (console.output == nullptr) return;
     ConsoleOutput& output = *console.output;
-    if (output.kind == OutputKind::terminal) refreshTerminal(console.screen, output);
-    if (output.kind == OutputKind::redirected) writeOut(output);
+    if (output.kind == OutputKind::terminal && !output.belowSummary) refreshTerminal(console.screen, output);
+    else if (output.kind != OutputKind::closed) writeOut(output);
 }
 
 void closeConsoleOutput(TextConsole& console) {
@@ -290,6 +333,17 @@ void closeConsoleOutput(TextConsole& console) {
     giveSignalsBack(output);
     output.kind = OutputKind::closed;
     console.output = nullptr;
+}
+
+bool outputRefused(const ConsoleOutput& output) { return output.writeFailed && !output.readerGone; }
+
+void continueBelowSummary(TextConsole& console) {
+    if (!displayShowsOnlyUpdates(console) || console.output->belowSummary) return;
+    ConsoleOutput& output = *console.output;
+    refreshTerminal(console.screen, output);
+    if (!terminalTooSmall(output.view)) return;
+    leaveSummary(console.screen, output);
+    console.screenBypassed = true;
 }
 
 bool keyWaitPossible(const TextConsole& console) {
@@ -326,18 +380,29 @@ SignalsHeld::SignalsHeld() {
 SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
 
 void outputText(ConsoleOutput& output, std::string_view text) {
+    if (output.belowSummary) {
+        appendBelowSummary(output, text);
+        return;
+    }
     if (output.kind != OutputKind::redirected || output.writeFailed) return;
     if (text.size() > output.buffer.room()) {
         writeOut(output);
         if (text.size() > OutputBuffer::capacity) {
-            output.writeFailed = !writeAll(output.outputFd, text.data(), text.size());
+            writeToOutput(output, text.data(), text.size());
             return;
         }
     }
     output.buffer.append(text);
 }
 
-void outputLineEnd(ConsoleOutput& output) { outputText(output, "\r\n"); }
+void outputLineEnd(ConsoleOutput& output) {
+    if (output.belowSummary) {
+        if (output.buffer.room() < 2) writeOut(output);
+        output.buffer.append("\r\n");
+        return;
+    }
+    outputText(output, "\r\n");
+}
 
 void outputClear(ConsoleOutput& output) {
     if (output.kind == OutputKind::terminal) output.view.clearFirst = true;

@@ -41,6 +41,8 @@ struct ConsoleOutput {
     int outputFd = 1;
     bool inputIsTerminal = false;
     bool writeFailed = false;     // nothing more is written once the output refused bytes
+    bool readerGone = false;      // the refusal was a closed pipe (EPIPE): the reader's choice
+    bool belowSummary = false;    // a small terminal's summary is finished; text goes on below it
     std::uint64_t takenSignals = 0;  // the signals whose handling is this output's, as bits
     TerminalView view;
     OutputBuffer buffer;
@@ -61,6 +63,18 @@ void updateDisplay(TextConsole& console);
 // mode and the signals given back, the redirected buffer written out.
 // Detaches the output from the console.
 void closeConsoleOutput(TextConsole& console);
+
+// Whether bytes for the standard output were refused for another reason
+// than a reader that closed its pipe.
+bool outputRefused(const ConsoleOutput& output);
+
+// On a terminal too small for the 80 × 25 summary: brings it up to date, puts
+// the cursor on a fresh row below what was drawn, and has the text and line
+// ends that follow written from there as they come, as UTF-8. Elsewhere, and
+// when done once, nothing. Before a failure report; closeConsoleOutput does
+// it at the end of the run, and then writes to standard error that the
+// summary needs 80 × 25, with the terminal's size.
+void continueBelowSummary(TextConsole& console);
 
 // Whether a key can be awaited: standard input and output are terminals.
 bool keyWaitPossible(const TextConsole& console);

@@ -125,7 +125,7 @@ TEST(HistoryFileRun, FullDeviceIsDiskFull) {
     writeFile("bimodem.log", sampleLog());
     fs::create_symlink("/dev/full", "talwnd.his");
     const RunResult result = runTalwnd({.environment = {"CMDLINE=talwnd /A /H"}});
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(contains(result.output, failureLine("Disk full"))) << result.output;
     EXPECT_TRUE(fs::is_symlink("talwnd.his"));
     EXPECT_EQ(fs::read_symlink("talwnd.his"), "/dev/full");
@@ -140,7 +140,7 @@ TEST(HistoryFileRun, ReadOnlyFileIsAnAccessErrorAndStaysUnchanged) {
     writeFile("talwnd.his", "older history\r\n");
     ::chmod("talwnd.his", 0444);
     const RunResult result = runTalwnd({.environment = {"CMDLINE=talwnd /H"}, .unprivileged = true});
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(contains(result.output, failureLine("Path/File access error"))) << result.output;
     EXPECT_EQ(readFile("talwnd.his"), "older history\r\n");
 }
@@ -193,7 +193,7 @@ TEST(HistoryFileRun, FileLockedByAnotherProcessIsPermissionDenied) {
     LockHolder holder("talwnd.his");
     ASSERT_TRUE(holder.locked);
     const RunResult result = runTalwnd({.environment = {"CMDLINE=talwnd /H"}});
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(contains(result.output, failureLine("Permission denied"))) << result.output;
     EXPECT_EQ(readFile("talwnd.his"), "older history\r\n");
 }

@@ -280,7 +280,7 @@ TEST(TerminalRun, MissingLogWaitsForAKeyThenEnds) {
         if (presses++ % 20 == 0) pane.tmux("send-keys x");
         return finished();
     }));
-    EXPECT_EQ(readFile("rc"), "0\n");
+    EXPECT_EQ(readFile("rc"), "1\n");
     EXPECT_FALSE(fs::exists("talwnd.his"));
     const std::string cursor = pane.cursor();
     EXPECT_EQ(cursor.substr(cursor.rfind(',')), ",1\n") << "cursor shown again: " << cursor;
