@@ -3,6 +3,7 @@
 // input from /dev/null and its standard output captured.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,15 @@ struct RunOptions {
     std::vector<std::string> environment;  // "NAME=value" entries; nothing else is passed
     bool unprivileged = false;             // run as the user nobody, through setpriv
     bool noThreads = false;                // as nobody, allowed no process or thread beyond itself
+    std::vector<std::string> arguments{};  // after the program's name, which is the binary's path
+    std::optional<std::vector<std::string>> argv{};  // instead: the whole vector, name included; may be empty
+    std::string outputFile{};              // standard output opened from this file instead of captured
+    bool readerGone = false;               // standard output a pipe that nobody reads any more
 };
 
 struct RunResult {
     int exitStatus = -1;  // -1 when it did not exit normally
+    int signal = 0;       // the signal that ended it, if one did
     std::string output;
 };
 
