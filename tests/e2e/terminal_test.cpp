@@ -180,7 +180,8 @@ struct TmuxPane {
         const std::string inner = "echo $$ > pid; exec env CMDLINE=" + quoted(cmdline) + " " + TALWND_BINARY + " " +
                                   setting.redirections;
         const std::string shell = "cd " + quoted(directory.string()) + " && sh -c " + quoted(inner) +
-                                  "; echo $? > rc; " + setting.afterRun + "; exec sleep 100000";
+                                  "; echo $? > rc; " + (setting.afterRun.empty() ? "" : setting.afterRun + "; ") +
+                                  "exec sleep 100000";
         started = std::system(("tmux -L " + server + " -f " + quoted(config.string()) + " new-session -d -x " +
                                std::to_string(setting.columns) + " -y " + std::to_string(setting.rows) + " " +
                                quoted(shell))
