@@ -175,16 +175,33 @@ TEST(TerminalOutput, RunModeDuringTheRunAndTheFoundModeAfter) {
 }
 
 TEST(TerminalOutput, TerminalShowsTheModelAndEndsWithTheCursorShownAtIt) {
-    for (const auto& [rows, columns] : {std::pair{25, 80}, std::pair{40, 100}}) {
+    const struct {
+        int rows;
+        int columns;
+        const char* end;
+    } cases[] = {
+        {25, 80, "\x1b[21;1H\x1b[0m\x1b[?25h"},
+        {40, 100, "\x1b[21;1H\x1b[0m\x1b[?25h"},
+        // Too small for the model's last row: the end below the summary,
+        // and a note on standard error, which this test does not want.
+        {24, 80, "\x1b[0m\x1b[21;1H\x1b[?25h"},
+    };
+    for (const auto& [rows, columns, end] : cases) {
         Pty pty(rows, columns);
         ::unsetenv("NO_COLOR");
         Console c;
         c.open(pty.program, pty.program);
         drawSomething(c.console);
+        const int error = ::dup(2);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, 2);
         closeConsoleOutput(c.console);
+        ::dup2(error, 2);
+        ::close(quiet);
+        ::close(error);
         const std::string bytes = drain(pty.user);
         EXPECT_EQ(bytes.substr(0, 6), "\x1b[?25l");
-        EXPECT_EQ(bytes.substr(bytes.size() - 17), "\x1b[21;1H\x1b[0m\x1b[?25h");
+        EXPECT_EQ(bytes.substr(bytes.size() - 17), end);
         testing::TerminalEmulator terminal(rows, columns);
         feed(terminal, bytes);
         expectShows(terminal, c.console);
