@@ -35,7 +35,8 @@ int printed(std::string_view text) {
 int main(int argc, char** argv) {
     using namespace talwnd;
     // argv[0] is the name, and may be missing.
-    const std::span<const char* const> arguments(argv + (argc > 0 ? 1 : 0), argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
+    const std::size_t count = argc > 0 ? static_cast<std::size_t>(argc - 1) : 0;
+    const std::span<const char* const> arguments(argv + (argc > 0 ? 1 : 0), count);
     switch (requestOf(arguments)) {
         case Request::help: return printed(usageText());
         case Request::version: return printed("talwnd " TALWND_VERSION "\n");
