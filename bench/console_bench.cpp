@@ -1,22 +1,25 @@
 // Cost per completed transfer of showing the summary: the figure refresh on
 // the screen model alone, with the redirected stream behind it, and with a
 // terminal behind it (a pseudo-terminal whose other side is read at once),
-// where the display follows at most 50 times a second; and the pieces: the
-// due-check when nothing is due, and one terminal refresh after a figure
-// refresh.
+// where the display is brought up to date every 20 ms by the clock; and the
+// pieces: one reading of the monotonic clock, and one terminal refresh after
+// a figure refresh.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <thread>
 
 #include "log/transfer_totals.h"
+#include "report/figure_showing.h"
 #include "report/screen_summary.h"
-#include "text/console_output.h"
+#include "text/stream_display.h"
+#include "text/terminal_display.h"
 #include "text/terminal_renderer.h"
 
 namespace talwnd {
@@ -28,39 +31,33 @@ void addTransfer(TransferTotals& totals, int i) {
                          {12345 + i % 1000, static_cast<float>(i % 7), static_cast<float>(i % 60), 1650.5 + i % 100});
 }
 
-void refreshLoop(benchmark::State& state, TextConsole& console) {
+void refreshLoop(benchmark::State& state, TextConsole& console, const FigureShowing& showing) {
     TransferTotals totals;
-    ScreenSummary summary;
+    auto shown = std::make_unique<ShownSummary>();
+    shown->showing = &showing;
     clearScreen(console);
     drawFrame(console, "03-07-1991");
     int i = 0;
     for (auto _ : state) {
         addTransfer(totals, ++i);
-        refreshFigures(console, summary, totals);
-        if (displayUpdateDue()) updateDisplay(console);
+        refreshSummary(console, *shown, totals);
     }
+    bringDisplayUpToDate(console, *shown);
 }
 
 void BM_RefreshModelOnly(benchmark::State& state) {
     TextConsole console;
-    refreshLoop(state, console);
+    refreshLoop(state, console, figuresOnModel);
 }
 BENCHMARK(BM_RefreshModelOnly);
 
-// Runs `body` with a console whose output is open on the given descriptors.
-template <typename Body>
-void withOutput(int inputFd, int outputFd, Body body) {
-    auto output = std::make_unique<ConsoleOutput>();
-    openConsoleOutput(*output, inputFd, outputFd);
-    TextConsole console;
-    console.output = output.get();
-    body(console);
-    closeConsoleOutput(console);
-}
-
 void BM_RefreshRedirected(benchmark::State& state) {
     const int sink = ::open("/dev/null", O_WRONLY);
-    withOutput(0, sink, [&](TextConsole& console) { refreshLoop(state, console); });
+    auto display = std::make_unique<StreamDisplay>();
+    TextConsole console;
+    openStreamDisplay(console, *display, sink);
+    refreshLoop(state, console, figuresOnStream);
+    closeDisplay(console);
     ::close(sink);
 }
 BENCHMARK(BM_RefreshRedirected);
@@ -76,7 +73,13 @@ void BM_RefreshTerminal(benchmark::State& state) {
         while (!done && ::read(user, bytes, sizeof bytes) > 0) {
         }
     });
-    withOutput(program, program, [&](TextConsole& console) { refreshLoop(state, console); });
+    {
+        auto display = std::make_unique<TerminalDisplay>();
+        TextConsole console;
+        openTerminalDisplay(console, *display, program, program);
+        refreshLoop(state, console, figuresOnTerminal);
+        closeDisplay(console);
+    }
     done = true;
     ::close(program);
     reader.join();
@@ -84,17 +87,10 @@ void BM_RefreshTerminal(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshTerminal);
 
-void BM_DueCheckNothingDue(benchmark::State& state) {
-    const int sink = ::open("/dev/null", O_WRONLY);
-    withOutput(0, sink, [&](TextConsole& console) {
-        for (auto _ : state) {
-            if (displayUpdateDue()) updateDisplay(console);
-            benchmark::ClobberMemory();
-        }
-    });
-    ::close(sink);
+void BM_ClockReading(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(std::chrono::steady_clock::now());
 }
-BENCHMARK(BM_DueCheckNothingDue);
+BENCHMARK(BM_ClockReading);
 
 void BM_TerminalRenderAfterRefresh(benchmark::State& state) {
     TextConsole console;
@@ -110,7 +106,7 @@ void BM_TerminalRenderAfterRefresh(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         addTransfer(totals, ++i);
-        refreshFigures(console, summary, totals);
+        writeFigures(console, summary, totals);
         out->length = 0;
         state.ResumeTiming();
         renderChanges(console.screen, view, *out);

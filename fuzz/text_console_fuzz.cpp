@@ -153,7 +153,7 @@ void runOperation(TextConsole& console, Input& input) {
             break;
         case 5: {
             const std::string text = textFrom(input);
-            TextConsole composed{before, nullptr};
+            TextConsole composed{before};
             writeText(composed, text);
             lineEnd(composed);
             writeLine(console, text);
@@ -168,7 +168,7 @@ void runOperation(TextConsole& console, Input& input) {
 }  // namespace talwnd::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    talwnd::TextConsole console;  // the model alone: no output attached
+    talwnd::TextConsole console;  // the model alone: no display opened
     talwnd::fuzz::Input input{data, size};
     while (!input.empty()) talwnd::fuzz::runOperation(console, input);
     return 0;

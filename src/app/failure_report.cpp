@@ -1,6 +1,6 @@
 #include "app/failure_report.h"
 
-#include "text/console_output.h"
+#include "text/display.h"
 
 namespace talwnd {
 

@@ -9,12 +9,15 @@
 #include <span>
 #include <string_view>
 
-#include "base/failure.h"
 #include "app/failure_report.h"
 #include "app/run.h"
 #include "app/usage.h"
+#include "base/failure.h"
 #include "cmdline/command_line.h"
-#include "text/console_output.h"
+#include "report/figure_showing.h"
+#include "text/display.h"
+#include "text/stream_display.h"
+#include "text/terminal_display.h"
 #include "text/text_console.h"
 
 // The build passes the version that CMakeLists.txt gives the project.
@@ -42,19 +45,25 @@ int main(int argc, char** argv) {
         case Request::version: return printed("talwnd " TALWND_VERSION "\n");
         case Request::run: break;
     }
-    static ConsoleOutput output;
-    openConsoleOutput(output);
+    // The display, decided once for the whole run: the terminal where the
+    // standard output is one, else the redirected stream. Both are large.
+    static TerminalDisplay terminal;
+    static StreamDisplay stream;
     TextConsole console;
-    console.output = &output;
-    console.screenBypassed = output.kind == OutputKind::redirected;
+    const FigureShowing* showing = &figuresOnStream;
+    if (::isatty(1) == 1) {
+        openTerminalDisplay(console, terminal, 0, 1);
+        showing = &figuresOnTerminal;
+    } else {
+        openStreamDisplay(console, stream, 1);
+    }
     int status = 0;
     try {
-        run(console, environ, arguments);
+        run(console, *showing, environ, arguments);
     } catch (const Failure& failure) {
         reportFailure(console, failure);
         status = 1;
     }
-    closeConsoleOutput(console);
-    if (outputRefused(output)) status = 1;
+    if (closeDisplay(console)) status = 1;
     return status;
 }

@@ -1,10 +1,9 @@
 #include "app/run.h"
 
-#include <algorithm>
 #include <memory>
-#include <thread>
-#include <vector>
+#include <new>
 
+#include "app/thread_plan.h"
 #include "base/failure.h"
 #include "cmdline/command_line.h"
 #include "cmdline/switch_scan.h"
@@ -16,7 +15,6 @@
 #include "report/report_texts.h"
 #include "report/screen_summary.h"
 #include "report/stream_refreshes.h"
-#include "text/console_output.h"
 #include "text/date_text.h"
 #include "text/environment.h"
 
@@ -31,85 +29,101 @@ struct OpenLog {
     ~OpenLog() { closeLog(file); }
 };
 
-// A redirected stream's refreshes are made by up to four other threads; the
-// threads stop on every way out.
-struct RefreshThreads {
+// The helper threads of a run and their buffers, all set up at start: the
+// scan on two threads of its own, and a redirected stream's refreshes made on
+// up to four others. They stop on every way out.
+struct Helpers {
     StreamRefreshes refreshes;
-    ~RefreshThreads() { stopStreamRefreshes(refreshes); }
+    std::unique_ptr<ScanThreads> scan;
+    ~Helpers() { stop(); }
+    void stop() {
+        if (scan) stopScanThreads(*scan);
+        scan.reset();
+        stopStreamRefreshes(refreshes);
+    }
 };
 
-// The scan runs on two threads of its own where there are three processors
-// or more and the log is a plain file: a pipe could keep a thread waiting in
-// a read when the run has to end. Neither they nor the refresh threads take
-// signals: the handlers belong to the run's thread.
-struct ScanOnThreads {
-    std::unique_ptr<ScanThreads> scan = std::make_unique<ScanThreads>();
-    ~ScanOnThreads() { stopScanThreads(*scan); }
-};
-
-std::size_t processorCount() { return std::max(1u, std::thread::hardware_concurrency()); }
-
-std::size_t refreshThreadCount(const TextConsole& console) {
-    if (!console.screenBypassed) return 0;
-    return std::min<std::size_t>(4, processorCount() - 1);
+// Helpers are optional. Where the system refuses one of them, its thread or
+// its memory, every helper stops and the run is made on this thread alone:
+// that needs nothing the run does not already have.
+void startHelpers(Helpers& helpers, const ThreadPlan& plan, LogReader& reader) {
+    if (plan.scanWorkers == 0 && plan.refreshWorkers == 0) return;
+    try {
+        if (plan.scanWorkers != 0) helpers.scan = std::make_unique<ScanThreads>();
+        if (plan.refreshWorkers != 0) {
+            startStreamRefreshes(helpers.refreshes, plan.refreshWorkers);
+            if (helpers.refreshes.workerCount != plan.refreshWorkers) return helpers.stop();
+        }
+        if (helpers.scan && !startScanThreads(*helpers.scan, reader)) return helpers.stop();
+    } catch (const std::bad_alloc&) {
+        helpers.stop();
+    }
 }
 
-// On threads where that is sure to help, else on this thread alone.
-template <class Refresh>
-void scan(LogReader& reader, TransferTotals& totals, const Refresh& refresh) {
-    if (processorCount() > 2 && logIsRegularFile(reader.log)) {
-        ScanOnThreads threads;
-        bool started;
-        {
-            const SignalsHeld held;
-            started = startScanThreads(*threads.scan, reader);
-        }
-        if (started) {
-            followScan(*threads.scan, totals, refresh);
-            return;
-        }
-    }
-    scanLog(reader, totals, refresh);
+struct ShownOn {
+    TextConsole& console;
+    ShownSummary& shown;
+};
+
+// Before each read of the log on the run's own thread: what was read so
+// far is on the display while the read waits.
+void beforeLogRead(void* context) {
+    const ShownOn& on = *static_cast<const ShownOn*>(context);
+    bringDisplayUpToDate(on.console, on.shown);
 }
 
 }  // namespace
 
-void run(TextConsole& console, const char* const* environment, std::span<const char* const> arguments) {
+void run(TextConsole& console, const FigureShowing& showing, const char* const* environment,
+         std::span<const char* const> arguments) {
     TransferTotals totals;
     resetTotals(totals);
     clearScreen(console);
     drawFrame(console, dateText(localDateToday()).view());
-    ScreenSummary summary;
-    summary.deferring = displayShowsOnlyUpdates(console);
-    RefreshThreads threads;
-    if (const std::size_t count = refreshThreadCount(console); count != 0) {
-        const SignalsHeld held;
-        startStreamRefreshes(threads.refreshes, count);
-        if (threads.refreshes.workerCount != 0) summary.workers = &threads.refreshes;
-    }
+    ShownSummary shown;
+    shown.showing = &showing;
+    // The frame is seen before the log is opened, which may wait (a pipe).
+    bringDisplayUpToDate(console, shown);
+    OpenLog log;
+    // Left uninitialised: the pages a short log never reaches are never
+    // touched, which on a log of a few kilobytes is most of the run's time.
+    const auto buffer = std::make_unique_for_overwrite<char[]>(logBlockSize);
+    LogReader reader{log.file, {buffer.get(), logBlockSize}};
+    Helpers helpers;
+    startHelpers(helpers,
+                 planThreads({.plainLogSize = plainLogSize(log.file),
+                              .redirected = showing.bytesOnWorkers,
+                              .processors = usableProcessors()}),
+                 reader);
+    if (helpers.refreshes.workerCount != 0) shown.workers = &helpers.refreshes;
+    const auto refresh = [&](const TransferTotals& current) { refreshSummary(console, shown, current); };
     try {
-        OpenLog log;
-        std::vector<char> buffer(logBlockSize);
-        LogReader reader{log.file, buffer};
-        const auto refresh = [&](const TransferTotals& current) {
-            refreshFigures(console, summary, current);
-            if (displayUpdateDue()) {
-                completeRefresh(console, summary);
-                updateDisplay(console);
-            }
-        };
-        scan(reader, totals, refresh);
+        if (helpers.scan) {
+            followScan(*helpers.scan, totals, refresh);
+        } else {
+            ShownOn on{console, shown};
+            reader.beforeRead = beforeLogRead;
+            reader.beforeReadContext = &on;
+            scanLog(reader, totals, refresh);
+        }
     } catch (const Failure&) {
-        completeRefresh(console, summary);  // the failure report follows the last refresh
+        bringDisplayUpToDate(console, shown);  // the failure report follows the last refresh
         throw;
     }
-    completeRefresh(console, summary);
+    // Up to date before a report file, whose lock may have to be waited for.
+    bringDisplayUpToDate(console, shown);
+    helpers.stop();
+    shown.workers = nullptr;
+    closeLog(log.file);
     const ReportTexts texts = buildReportTexts(totals);
     placeCursor(console, 21, 1);
+    // No default: a report kind without its case is a compiler warning.
     CommandLineBuffer command;
     scanSwitches(commandText(findEnvironmentValue(environment, "CMDLINE"), arguments, command), [&](Report report) {
-        if (report == Report::history) appendHistoryBlock(console, texts, dateText(localDateToday()).view());
-        else appendAnsiScreen(texts, dateText(localDateToday()).view());
+        switch (report) {
+            case Report::history: appendHistoryBlock(console, texts, dateText(localDateToday()).view()); return;
+            case Report::ansiScreen: appendAnsiScreen(texts, dateText(localDateToday()).view()); return;
+        }
     });
 }
 

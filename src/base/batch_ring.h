@@ -2,6 +2,22 @@
 // Batches handed from one thread to another through a ring of places: the
 // producer fills the next free place and hands it over, the consumer takes
 // the places in the same order and gives each back when done with it.
+//
+// A ring has exactly one producer thread and one consumer thread (any other
+// thread may only stop it). That is why these memory orderings are enough:
+// - `filled` is changed only by the producer and `taken` only by the
+//   consumer (the stop mark aside, which is set by a read-modify-write and
+//   masked off), so each side reads its own counter relaxed;
+// - handing over increments `filled` with release after the batch is
+//   written, and the consumer reads `filled` with acquire before it reads
+//   the batch: everything written into the batch is visible to it;
+// - giving back increments `taken` with release after the consumer's last
+//   access to the batch, and the producer reads `taken` with acquire before
+//   it fills that place again: the consumer is done with it, also with
+//   whatever it wrote into the batch for the producer, before anything is
+//   overwritten.
+// The waits compare the counter's value, so a notification that comes
+// between a load and the wait is not lost.
 
 #include <array>
 #include <atomic>
@@ -55,16 +71,6 @@ template <class Batch, std::size_t places>
 void giveBack(BatchRing<Batch, places>& ring) {
     ring.taken.fetch_add(1, std::memory_order_release);
     ring.taken.notify_one();
-}
-
-// Waits until `count` batches have been given back.
-template <class Batch, std::size_t places>
-void awaitGivenBack(BatchRing<Batch, places>& ring, std::uint64_t count) {
-    for (std::uint64_t taken = ring.taken.load(std::memory_order_acquire);; taken = ring.taken.load(std::memory_order_acquire)) {
-        if ((taken & ringStopMark) != 0) throw RingStopped{};
-        if (taken >= count) return;
-        ring.taken.wait(taken, std::memory_order_acquire);
-    }
 }
 
 // Wakes both sides; from now on every wait on the ring throws RingStopped.

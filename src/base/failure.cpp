@@ -8,9 +8,9 @@ namespace talwnd {
 namespace {
 
 // A removed current directory still opens as "." but has no links left.
-bool currentDirectoryRemoved() {
+CurrentDirectory currentDirectoryNow() {
     struct stat status {};
-    return stat(".", &status) != 0 || status.st_nlink == 0;
+    return stat(".", &status) != 0 || status.st_nlink == 0 ? CurrentDirectory::removed : CurrentDirectory::present;
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ std::string_view failureTextOf(FailureText text) {
     return "Device I/O error";
 }
 
-FailureText failureTextForError(int error, FileOperation operation) {
+FailureText failureTextForError(int error, FileOperation operation, CurrentDirectory directory) {
     const bool opening =
         operation == FileOperation::openForReading || operation == FileOperation::openForAppending;
     switch (error) {
@@ -49,7 +49,7 @@ FailureText failureTextForError(int error, FileOperation operation) {
         case EAGAIN:
         case EDEADLK: return FailureText::permissionDenied;
         case ENOENT:
-            if (opening && currentDirectoryRemoved()) return FailureText::pathNotFound;
+            if (opening && directory == CurrentDirectory::removed) return FailureText::pathNotFound;
             return opening ? FailureText::fileNotFound : FailureText::deviceIoError;
         case ENOTDIR: return opening ? FailureText::pathNotFound : FailureText::deviceIoError;
         case EMFILE:
@@ -65,6 +65,10 @@ FailureText failureTextForError(int error, FileOperation operation) {
                                                      : FailureText::diskMediaError;
         default: return opening ? FailureText::fileNotFound : FailureText::deviceIoError;
     }
+}
+
+FailureText failureTextForError(int error, FileOperation operation) {
+    return failureTextForError(error, operation, currentDirectoryNow());
 }
 
 }  // namespace talwnd

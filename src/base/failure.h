@@ -56,8 +56,15 @@ std::string_view failureTextOf(FailureText text);
 // What a file operation was doing when the system refused it.
 enum class FileOperation : std::uint8_t { openForReading, read, openForAppending, write };
 
+// Whether the current directory still exists, which decides between two
+// texts for a name that is not found.
+enum class CurrentDirectory : std::uint8_t { present, removed };
+
 // The failure text for an errno value of a file operation in the current
-// directory.
+// directory: the whole table, and nothing but the table.
+FailureText failureTextForError(int error, FileOperation operation, CurrentDirectory directory);
+// The same for an errno value that a file operation has just returned, with
+// the current directory looked at now.
 FailureText failureTextForError(int error, FileOperation operation);
 
 }  // namespace talwnd

@@ -23,9 +23,10 @@ std::size_t readLogBlock(LogFile log, std::span<char> buffer) {
     }
 }
 
-bool logIsRegularFile(LogFile log) {
+std::optional<std::uint64_t> plainLogSize(LogFile log) {
     struct stat status {};
-    return fstat(log.descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    if (fstat(log.descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(status.st_size);
 }
 
 void closeLog(LogFile& log) {

@@ -3,6 +3,8 @@
 // the system ends the run with the matching failure text.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <span>
 
 namespace talwnd {
@@ -16,8 +18,8 @@ LogFile openLog();
 // Reads up to buffer.size() bytes; 0 at the end of the file.
 std::size_t readLogBlock(LogFile log, std::span<char> buffer);
 void closeLog(LogFile& log);
-// Whether the log is a plain file on disk, whose reads never wait for a
-// writer (unlike a pipe or a terminal).
-bool logIsRegularFile(LogFile log);
+// The log's size in bytes where it is a plain file on disk, whose reads never
+// wait for a writer (unlike a pipe or a terminal); nothing otherwise.
+std::optional<std::uint64_t> plainLogSize(LogFile log);
 
 }  // namespace talwnd

@@ -20,6 +20,10 @@ CompletedTransfer completedTransferOf(const LogLine& line);
 
 // Reads the log to its end, handing on each abort with its direction and
 // each completed transfer with its direction and line, in the log's order.
+// The loop is the rule and is meant as it reads: after an abort line and two
+// skip lines, the line that follows is counted as an abort of its own
+// direction, whatever it holds, and a transfer line there is then added as a
+// completed transfer too.
 template <class Abort, class Transfer>
 void scanLogLines(LogReader& reader, Abort&& abort, Transfer&& transfer) {
     LogLine line;

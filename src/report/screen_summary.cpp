@@ -2,9 +2,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 #include "report/frame_text.h"
-#include "report/stream_refreshes.h"
 #include "text/numeric_field.h"
 #include "text/numeric_field_writer.h"
 
@@ -42,27 +43,41 @@ void labelRow(TextConsole& console, std::string_view indent, std::string_view la
     writeLine(console, frameSide);
 }
 
+// The totals a figure depends on, as bits.
+using TotalSet = unsigned;
+constexpr TotalSet uploadTransfers = 1u << 0;
+constexpr TotalSet uploadBytes = 1u << 1;
+constexpr TotalSet uploadAborts = 1u << 2;
+constexpr TotalSet uploadRateSum = 1u << 3;
+constexpr TotalSet uploadMinutes = 1u << 4;
+constexpr TotalSet uploadSeconds = 1u << 5;
+constexpr TotalSet downloadTransfers = 1u << 6;
+constexpr TotalSet downloadBytes = 1u << 7;
+constexpr TotalSet downloadAborts = 1u << 8;
+constexpr TotalSet downloadRateSum = 1u << 9;
+constexpr TotalSet downloadMinutes = 1u << 10;
+constexpr TotalSet downloadSeconds = 1u << 11;
+constexpr TotalSet totalBytes = 1u << 12;
+
+TotalSet changedTotals(const TransferTotals& now, const TransferTotals& before) {
+    const UploadTotals& up = now.uploads;
+    const UploadTotals& upBefore = before.uploads;
+    const DownloadTotals& down = now.downloads;
+    const DownloadTotals& downBefore = before.downloads;
+    return (up.transfers != upBefore.transfers ? uploadTransfers : 0) | (up.bytes != upBefore.bytes ? uploadBytes : 0) |
+           (up.aborts != upBefore.aborts ? uploadAborts : 0) | (up.rateSum != upBefore.rateSum ? uploadRateSum : 0) |
+           (up.minutes != upBefore.minutes ? uploadMinutes : 0) | (up.seconds != upBefore.seconds ? uploadSeconds : 0) |
+           (down.transfers != downBefore.transfers ? downloadTransfers : 0) |
+           (down.bytes != downBefore.bytes ? downloadBytes : 0) | (down.aborts != downBefore.aborts ? downloadAborts : 0) |
+           (down.rateSum != downBefore.rateSum ? downloadRateSum : 0) |
+           (down.minutes != downBefore.minutes ? downloadMinutes : 0) |
+           (down.seconds != downBefore.seconds ? downloadSeconds : 0) |
+           (now.totalBytes != before.totalBytes ? totalBytes : 0);
+}
+
+// The precision a figure is held in, which decides its text (the exponent
+// letter among others).
 enum class Kind : unsigned char { integer, single, real };
-
-struct Place {
-    int row;
-    int column;
-    NumericFieldFormat format;
-    Kind kind;
-    bool seconds;  // written after a ":"
-};
-
-// The figures in the order they are written.
-constexpr std::array<Place, summaryFigureCount> places = {{
-    {9, 16, countField, Kind::real, false},      {11, 16, countField, Kind::real, false},
-    {9, 31, byteField, Kind::integer, false},    {11, 31, byteField, Kind::integer, false},
-    {9, 51, abortField, Kind::single, false},    {11, 51, abortField, Kind::real, false},
-    {9, 65, rateField, Kind::real, false},       {11, 65, rateField, Kind::real, false},
-    {14, 16, countField, Kind::real, false},     {14, 31, byteField, Kind::integer, false},
-    {14, 51, abortField, Kind::real, false},     {14, 65, rateField, Kind::real, false},
-    {17, 29, minutesField, Kind::single, false}, {17, 35, secondsField, Kind::single, true},
-    {17, 50, minutesField, Kind::real, false},   {17, 56, secondsField, Kind::real, true},
-}};
 
 double averageOf(RememberedAverage& remembered, double rateSum, double transfers) {
     if (std::memcmp(&remembered.rateSum, &rateSum, sizeof rateSum) != 0 ||
@@ -71,43 +86,113 @@ double averageOf(RememberedAverage& remembered, double rateSum, double transfers
     return remembered.average;
 }
 
-// Every figure as a double, which holds integers and singles exactly.
-std::array<double, summaryFigureCount> figureValues(ScreenSummary& summary, const TransferTotals& totals) {
-    const UploadTotals& up = totals.uploads;
-    const DownloadTotals& down = totals.downloads;
-    const double uploadAverage = averageOf(summary.uploadAverage, up.rateSum, up.transfers);
-    const double downloadAverage = averageOf(summary.downloadAverage, down.rateSum, down.transfers);
-    return {up.transfers,
-            down.transfers,
-            static_cast<double>(up.bytes),
-            static_cast<double>(down.bytes),
-            static_cast<double>(up.aborts),
-            down.aborts,
-            uploadAverage,
-            downloadAverage,
-            combinedTransfers(totals),
-            static_cast<double>(totals.totalBytes),
-            combinedAborts(totals),
-            combinedAverageOf(uploadAverage, downloadAverage),
-            static_cast<double>(up.minutes),
-            static_cast<double>(up.seconds),
-            down.minutes,
-            down.seconds};
+// The plain double quotient lies within a few units in its last place of the
+// average.
+double plainQuotient(double rateSum, double transfers) { return transfers == 0 ? 0 : rateSum / transfers; }
+
+using Totals = const TransferTotals&;
+
+struct Figure {
+    int row;
+    int column;
+    std::string_view lead;  // written at the place before the field
+    NumericFieldFormat format;
+    Kind kind;
+    TotalSet dependsOn;
+    // The value as a double, which holds integers and singles exactly; for
+    // an average, which takes longer, a plain quotient within a few units
+    // in its last place of it, and `average` gives it exactly.
+    double (*of)(Totals totals);
+    double (*average)(Totals totals, RememberedAverages& averages);
+};
+
+double uploadAverage(Totals t, RememberedAverages& a) {
+    return averageOf(a.uploads, t.uploads.rateSum, t.uploads.transfers);
+}
+double downloadAverage(Totals t, RememberedAverages& a) {
+    return averageOf(a.downloads, t.downloads.rateSum, t.downloads.transfers);
 }
 
-ShortText figureText(const Place& place, double value) {
-    switch (place.kind) {
-        case Kind::integer: return formatNumericField(place.format, static_cast<std::int32_t>(value));
-        case Kind::single: return formatNumericField(place.format, static_cast<float>(value));
+// Near the mean of the averages where both quotients are far inside any
+// field: a mean of large values of opposite signs may lie far from them.
+double combinedQuotient(Totals t) {
+    const double up = plainQuotient(t.uploads.rateSum, t.uploads.transfers);
+    const double down = plainQuotient(t.downloads.rateSum, t.downloads.transfers);
+    constexpr double far = 1e9;
+    if (up < far && up > -far && down < far && down > -far) return (up + down) / 2;
+    return std::numeric_limits<double>::infinity();
+}
+
+// The figures in the order they are written.
+constexpr std::array<Figure, summaryFigureCount> figures = {{
+    {9, 16, "", countField, Kind::real, uploadTransfers, [](Totals t) { return t.uploads.transfers; }, nullptr},
+    {11, 16, "", countField, Kind::real, downloadTransfers, [](Totals t) { return t.downloads.transfers; }, nullptr},
+    {9, 31, "", byteField, Kind::integer, uploadBytes,
+     [](Totals t) { return static_cast<double>(t.uploads.bytes); }, nullptr},
+    {11, 31, "", byteField, Kind::integer, downloadBytes,
+     [](Totals t) { return static_cast<double>(t.downloads.bytes); }, nullptr},
+    {9, 51, "", abortField, Kind::single, uploadAborts,
+     [](Totals t) { return static_cast<double>(t.uploads.aborts); }, nullptr},
+    {11, 51, "", abortField, Kind::real, downloadAborts, [](Totals t) { return t.downloads.aborts; }, nullptr},
+    {9, 65, "", rateField, Kind::real, uploadTransfers | uploadRateSum,
+     [](Totals t) { return plainQuotient(t.uploads.rateSum, t.uploads.transfers); }, uploadAverage},
+    {11, 65, "", rateField, Kind::real, downloadTransfers | downloadRateSum,
+     [](Totals t) { return plainQuotient(t.downloads.rateSum, t.downloads.transfers); }, downloadAverage},
+    {14, 16, "", countField, Kind::real, uploadTransfers | downloadTransfers, combinedTransfers, nullptr},
+    {14, 31, "", byteField, Kind::integer, totalBytes, [](Totals t) { return static_cast<double>(t.totalBytes); },
+     nullptr},
+    {14, 51, "", abortField, Kind::real, uploadAborts | downloadAborts, combinedAborts, nullptr},
+    {14, 65, "", rateField, Kind::real, uploadTransfers | uploadRateSum | downloadTransfers | downloadRateSum,
+     combinedQuotient,
+     [](Totals t, RememberedAverages& a) { return combinedAverageOf(uploadAverage(t, a), downloadAverage(t, a)); }},
+    {17, 29, "", minutesField, Kind::single, uploadMinutes,
+     [](Totals t) { return static_cast<double>(t.uploads.minutes); }, nullptr},
+    {17, 35, ":", secondsField, Kind::single, uploadSeconds,
+     [](Totals t) { return static_cast<double>(t.uploads.seconds); }, nullptr},
+    {17, 50, "", minutesField, Kind::real, downloadMinutes, [](Totals t) { return t.downloads.minutes; }, nullptr},
+    {17, 56, ":", secondsField, Kind::real, downloadSeconds, [](Totals t) { return t.downloads.seconds; }, nullptr},
+}};
+
+// Calls `visit.template operator()<f>()` for every figure f in the table's
+// order, with f a constant, so that each figure's own code is made inline.
+template <class Visit, std::size_t... f>
+void eachFigure(Visit&& visit, std::index_sequence<f...>) {
+    (visit.template operator()<f>(), ...);
+}
+
+template <class Visit>
+void forEachFigure(Visit&& visit) {
+    eachFigure(visit, std::make_index_sequence<summaryFigureCount>{});
+}
+
+template <std::size_t f>
+double valueOf(const TransferTotals& totals, RememberedAverages& averages) {
+    if constexpr (figures[f].average != nullptr) return figures[f].average(totals, averages);
+    else return figures[f].of(totals);
+}
+
+ShortText figureText(const Figure& figure, double value) {
+    switch (figure.kind) {
+        case Kind::integer: return formatNumericField(figure.format, static_cast<std::int32_t>(value));
+        case Kind::single: return formatNumericField(figure.format, static_cast<float>(value));
         case Kind::real: break;
     }
-    return formatNumericField(place.format, value);
+    return formatNumericField(figure.format, value);
+}
+
+std::size_t figureLength(const Figure& figure, double value) {
+    switch (figure.kind) {
+        case Kind::integer: return numericFieldLength(figure.format, static_cast<std::int32_t>(value));
+        case Kind::single: return numericFieldLength(figure.format, static_cast<float>(value));
+        case Kind::real: break;
+    }
+    return numericFieldLength(figure.format, value);
 }
 
 // The figure's text, made again only when its value changed.
 const ShortText& textOf(ScreenSummary& summary, std::size_t figure, double value) {
     if (!summary.known[figure] || std::memcmp(&summary.values[figure], &value, sizeof value) != 0) {
-        summary.texts[figure] = figureText(places[figure], value);
+        summary.texts[figure] = figureText(figures[figure], value);
         summary.values[figure] = value;
         summary.known[figure] = true;
     }
@@ -115,15 +200,16 @@ const ShortText& textOf(ScreenSummary& summary, std::size_t figure, double value
 }
 
 void writeFigure(TextConsole& console, ScreenSummary& summary, std::size_t figure, double value) {
-    const Place& place = places[figure];
+    const Figure& place = figures[figure];
     placeCursor(console, place.row, place.column);
-    if (place.seconds) writeText(console, ":");
+    if (!place.lead.empty()) writeText(console, place.lead);
     writeNumericField(console, textOf(summary, figure, value));
 }
 
 // Whether the figure's text surely has its field's normal width: fewer
 // integer digits than would need one position more than the field has,
-// with room to spare for rounding.
+// with room to spare for rounding and for the distance of an average's
+// plain quotient from it.
 struct FitLimits {
     double above;  // values from here up may be too wide
     double below;  // values from here down may be too wide
@@ -138,26 +224,17 @@ constexpr FitLimits fitLimits(NumericFieldFormat format) {
     for (int i = 0; i < positive; ++i) above *= 10;
     double below = 1;
     for (int i = 0; i < negative; ++i) below *= 10;
-    return {above - 1, 1 - below};
+    return {above - 2, 2 - below};
 }
 
 constexpr std::array<FitLimits, summaryFigureCount> figureFitLimits = [] {
     std::array<FitLimits, summaryFigureCount> limits{};
-    for (std::size_t figure = 0; figure < summaryFigureCount; ++figure) limits[figure] = fitLimits(places[figure].format);
+    for (std::size_t figure = 0; figure < summaryFigureCount; ++figure) limits[figure] = fitLimits(figures[figure].format);
     return limits;
 }();
 
 bool surelyFits(std::size_t figure, double value) {
     return value < figureFitLimits[figure].above && value > figureFitLimits[figure].below;
-}
-
-std::size_t figureLength(const Place& place, double value) {
-    switch (place.kind) {
-        case Kind::integer: return numericFieldLength(place.format, static_cast<std::int32_t>(value));
-        case Kind::single: return numericFieldLength(place.format, static_cast<float>(value));
-        case Kind::real: break;
-    }
-    return numericFieldLength(place.format, value);
 }
 
 // Writes the waiting text of the figure where the one of `value` is shorter;
@@ -166,8 +243,8 @@ std::uint8_t writeLongerWaitingText(TextConsole& console, ScreenSummary& summary
                                     double value) {
     const double waiting = summary.waitingValues[figure];
     std::uint8_t& waitingLength = summary.waitingLengths[figure];
-    if (waitingLength == 0) waitingLength = static_cast<std::uint8_t>(figureLength(places[figure], waiting));
-    const auto length = static_cast<std::uint8_t>(figureLength(places[figure], value));
+    if (waitingLength == 0) waitingLength = static_cast<std::uint8_t>(figureLength(figures[figure], waiting));
+    const auto length = static_cast<std::uint8_t>(figureLength(figures[figure], value));
     if (length < waitingLength) writeFigure(console, summary, figure, waiting);
     return length;
 }
@@ -176,8 +253,14 @@ std::uint8_t writeLongerWaitingText(TextConsole& console, ScreenSummary& summary
 // the refresh before, not yet on the screen, is written now where this one's
 // is shorter, so that the characters it covered beyond the shorter text stay.
 // A text only gets shorter when its value does or either is below zero, and
-// not when the text before had the field's width.
-void deferFigure(TextConsole& console, ScreenSummary& summary, std::size_t figure, double value, bool fits) {
+// not when the text before had the field's width. Where both texts surely
+// have it, nothing needs remembering: the waiting value is looked at only
+// where its text may be wider.
+template <std::size_t figure>
+void deferFigure(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals) {
+    const bool fits = surelyFits(figure, figures[figure].of(totals));
+    if (fits && summary.waitingFits[figure]) return;
+    const double value = valueOf<figure>(totals, summary.averages);
     const double waiting = summary.waitingValues[figure];
     std::uint8_t length = 0;  // not measured
     if (summary.pending && !summary.waitingFits[figure] && !(waiting >= 0 && value >= waiting))
@@ -187,75 +270,11 @@ void deferFigure(TextConsole& console, ScreenSummary& summary, std::size_t figur
     summary.waitingLengths[figure] = length;
 }
 
-void deferFigure(TextConsole& console, ScreenSummary& summary, std::size_t figure, double value) {
-    deferFigure(console, summary, figure, value, surelyFits(figure, value));
-}
-
-// The plain quotient lies within a few units in its last place of the
-// average, far inside the fit limits' margin of a whole unit.
-bool quotientSurelyFits(std::size_t figure, double quotient) {
-    return quotient < figureFitLimits[figure].above - 1 && quotient > figureFitLimits[figure].below + 1;
-}
-
-// An average, made exactly only where its text may be wider than its field.
-template <class Average>
-void deferAverage(TextConsole& console, ScreenSummary& summary, std::size_t figure, bool fits, Average average) {
-    if (fits && summary.waitingFits[figure]) return;
-    deferFigure(console, summary, figure, average());
-}
-
-// Only the figures whose totals changed since the last refresh are looked
-// at: after a transfer, one direction's and the combined ones.
-void deferRefresh(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals) {
-    colour(console, yellow);
-    const TransferTotals& last = summary.latest;
-    const UploadTotals& up = totals.uploads;
-    const DownloadTotals& down = totals.downloads;
-    const bool uploadCount = up.transfers != last.uploads.transfers;
-    const bool downloadCount = down.transfers != last.downloads.transfers;
-    const bool uploadRate = uploadCount || up.rateSum != last.uploads.rateSum;
-    const bool downloadRate = downloadCount || down.rateSum != last.downloads.rateSum;
-    const bool uploadAborts = up.aborts != last.uploads.aborts;
-    const bool downloadAborts = down.aborts != last.downloads.aborts;
-    if (uploadCount) deferFigure(console, summary, 0, up.transfers);
-    if (downloadCount) deferFigure(console, summary, 1, down.transfers);
-    if (up.bytes != last.uploads.bytes) deferFigure(console, summary, 2, up.bytes);
-    if (down.bytes != last.downloads.bytes) deferFigure(console, summary, 3, down.bytes);
-    if (uploadAborts) deferFigure(console, summary, 4, static_cast<double>(up.aborts));
-    if (downloadAborts) deferFigure(console, summary, 5, down.aborts);
-    if (uploadRate) summary.uploadQuotient = up.transfers == 0 ? 0 : up.rateSum / up.transfers;
-    if (downloadRate) summary.downloadQuotient = down.transfers == 0 ? 0 : down.rateSum / down.transfers;
-    const bool uploadAverageFits = quotientSurelyFits(6, summary.uploadQuotient);
-    const bool downloadAverageFits = quotientSurelyFits(7, summary.downloadQuotient);
-    const auto uploadAverage = [&] { return averageOf(summary.uploadAverage, up.rateSum, up.transfers); };
-    const auto downloadAverage = [&] { return averageOf(summary.downloadAverage, down.rateSum, down.transfers); };
-    if (uploadRate) deferAverage(console, summary, 6, uploadAverageFits, uploadAverage);
-    if (downloadRate) deferAverage(console, summary, 7, downloadAverageFits, downloadAverage);
-    if (uploadCount || downloadCount) deferFigure(console, summary, 8, combinedTransfers(totals));
-    if (totals.totalBytes != last.totalBytes) deferFigure(console, summary, 9, totals.totalBytes);
-    if (uploadAborts || downloadAborts) deferFigure(console, summary, 10, combinedAborts(totals));
-    // The mean of two averages that fit lies between them and fits too.
-    if (uploadRate || downloadRate)
-        deferAverage(console, summary, 11, uploadAverageFits && downloadAverageFits,
-                     [&] { return combinedAverageOf(uploadAverage(), downloadAverage()); });
-    if (up.minutes != last.uploads.minutes) deferFigure(console, summary, 12, static_cast<double>(up.minutes));
-    if (up.seconds != last.uploads.seconds) deferFigure(console, summary, 13, static_cast<double>(up.seconds));
-    if (down.minutes != last.downloads.minutes) deferFigure(console, summary, 14, down.minutes);
-    if (down.seconds != last.downloads.seconds) deferFigure(console, summary, 15, down.seconds);
-    summary.latest = totals;
-    summary.pending = true;
-}
-
-void writeAll(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals) {
-    colour(console, yellow);
-    const std::array<double, summaryFigureCount> values = figureValues(summary, totals);
-    for (std::size_t figure = 0; figure < summaryFigureCount; ++figure) writeFigure(console, summary, figure, values[figure]);
-}
-
 }  // namespace
 
 std::string_view streamBytes(ScreenSummary& summary, const TransferTotals& totals) {
-    const std::array<double, summaryFigureCount> values = figureValues(summary, totals);
+    std::array<double, summaryFigureCount> values;
+    forEachFigure([&]<std::size_t figure>() { values[figure] = valueOf<figure>(totals, summary.averages); });
     bool remake = summary.streamLength == 0;
     for (std::size_t figure = 0; figure < summaryFigureCount; ++figure) {
         const std::size_t oldLength = summary.texts[figure].length;
@@ -270,7 +289,9 @@ std::string_view streamBytes(ScreenSummary& summary, const TransferTotals& total
     if (remake) {
         std::size_t length = 0;
         for (std::size_t figure = 0; figure < summaryFigureCount; ++figure) {
-            if (places[figure].seconds) summary.stream[length++] = ':';
+            const std::string_view lead = figures[figure].lead;
+            std::memcpy(summary.stream.data() + length, lead.data(), lead.size());
+            length += lead.size();
             summary.streamOffsets[figure] = length;
             const ShortText& text = summary.texts[figure];
             copyText(summary.stream.data() + length, text);
@@ -318,25 +339,29 @@ void drawFrame(TextConsole& console, std::string_view date) {
     frameLine(console, bottomRule());
 }
 
-void refreshFigures(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals) {
-    if (console.screenBypassed) {
-        colour(console, yellow);
-        if (summary.workers != nullptr) queueRefresh(console, *summary.workers, totals);
-        else writeText(console, streamBytes(summary, totals));
-        return;
-    }
-    if (!summary.deferring) {
-        writeAll(console, summary, totals);
-        return;
-    }
-    deferRefresh(console, summary, totals);
+void writeFigures(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals) {
+    colour(console, yellow);
+    forEachFigure([&]<std::size_t figure>() {
+        writeFigure(console, summary, figure, valueOf<figure>(totals, summary.averages));
+    });
 }
 
-void completeRefresh(TextConsole& console, ScreenSummary& summary) {
-    if (summary.workers != nullptr) writeQueuedRefreshes(console, *summary.workers);
+// Only the figures whose totals changed since the last refresh are looked
+// at: after a transfer, one direction's and the combined ones.
+void deferFigures(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals) {
+    colour(console, yellow);
+    const TotalSet changed = changedTotals(totals, summary.latest);
+    forEachFigure([&]<std::size_t figure>() {
+        if ((changed & figures[figure].dependsOn) != 0) deferFigure<figure>(console, summary, totals);
+    });
+    summary.latest = totals;
+    summary.pending = true;
+}
+
+void writeWaitingFigures(TextConsole& console, ScreenSummary& summary) {
     if (!summary.pending) return;
     summary.pending = false;
-    writeAll(console, summary, summary.latest);
+    writeFigures(console, summary, summary.latest);
 }
 
 }  // namespace talwnd

@@ -1,7 +1,9 @@
 #pragma once
 // The summary the user watches during a run: a red double-line frame with
 // today's date, the title and the labels, drawn once, and sixteen yellow
-// figures inside it, rewritten after every completed transfer.
+// figures inside it, rewritten after every completed transfer. The figures
+// are one table (screen_summary.cpp): each one's place, leading text, field
+// pattern, value and the totals it depends on.
 
 #include <array>
 #include <cstdint>
@@ -13,15 +15,19 @@
 
 namespace talwnd {
 
-inline constexpr int summaryFigureCount = 16;
-
-struct StreamRefreshes;
+inline constexpr std::size_t summaryFigureCount = 16;
 
 // A direction's average rate with the sums it was made from.
 struct RememberedAverage {
     double rateSum = 0;
     double transfers = 0;
     double average = 0;
+};
+
+// The direction averages, made again only when their sums change.
+struct RememberedAverages {
+    RememberedAverage uploads;
+    RememberedAverage downloads;
 };
 
 // One flag for each figure, all set alike.
@@ -35,22 +41,15 @@ constexpr std::array<bool, summaryFigureCount> filledWith(bool value) {
 // sees: each figure's last value and text, and, where the screen is seen only
 // when the display is brought up to date, the refresh that waits for it.
 struct ScreenSummary {
-    bool deferring = false;  // set for a terminal; a redirected stream sees every byte
-    bool pending = false;
-    TransferTotals latest;  // of the last refresh
-    // While deferring: each figure in the last refresh. Its value is kept
-    // exactly where its text may be wider than its field; where the text
-    // surely has the field's width, it cannot leave anything behind.
+    bool pending = false;   // a refresh waits for writeWaitingFigures
+    TransferTotals latest;  // of the last refresh that waits
+    // Each figure in the last refresh that waits. Its value is kept exactly
+    // where its text may be wider than its field; where the text surely has
+    // the field's width, it cannot leave anything behind.
     std::array<double, summaryFigureCount> waitingValues{};
     std::array<bool, summaryFigureCount> waitingFits = filledWith(true);
     std::array<std::uint8_t, summaryFigureCount> waitingLengths{};  // of the text; 0 until measured
-    // Each direction's rate sum over its transfers in plain double division,
-    // close enough to the average to tell that its text fits.
-    double uploadQuotient = 0;
-    double downloadQuotient = 0;
-    // Only the direction of the last transfer changes its average.
-    RememberedAverage uploadAverage;
-    RememberedAverage downloadAverage;
+    RememberedAverages averages;
     std::array<double, summaryFigureCount> values{};  // exact, whatever the figure's kind
     std::array<ShortText, summaryFigureCount> texts{};
     std::array<bool, summaryFigureCount> known{};
@@ -60,8 +59,6 @@ struct ScreenSummary {
     std::array<char, 1024> stream{};
     std::size_t streamLength = 0;  // 0 until first made
     std::array<std::size_t, summaryFigureCount> streamOffsets{};
-    // Set where a redirected stream's refreshes are made on other threads.
-    StreamRefreshes* workers = nullptr;
 };
 
 // Rows 1 to 19 of a freshly cleared screen, from row 1, column 1; the cursor
@@ -70,18 +67,20 @@ void drawFrame(TextConsole& console, std::string_view date);
 
 // Every figure at its place, in yellow; the cursor ends in column 1 of row
 // 18. A figure too wide for its field covers what follows it.
-//
-// While deferring, the figures wait for completeRefresh, which writes the
-// last refresh. A waiting text is written early only when the next text of
-// the same figure is shorter. That leaves the screen exactly as writing every
+void writeFigures(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals);
+
+// The same refresh where the screen is seen only when the display is brought
+// up to date: the figures wait for writeWaitingFigures, which writes the last
+// refresh. A waiting text is written early only when the next text of the
+// same figure is shorter. That leaves the screen exactly as writing every
 // refresh would: each text covers its field and the cells right after it, so
 // the last text to cover a cell is one whose successor of the same figure is
 // shorter, or one of the last refresh; the early write comes before every
 // later text in the order of writing every refresh, and no text reaches the
 // end of a row.
-void refreshFigures(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals);
-// Writes the refresh that waits, if any, and every queued one.
-void completeRefresh(TextConsole& console, ScreenSummary& summary);
+void deferFigures(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals);
+// Writes the refresh that waits, if any.
+void writeWaitingFigures(TextConsole& console, ScreenSummary& summary);
 
 // The bytes a refresh sends to a redirected stream, where placing the cursor
 // adds nothing and each line end is CR LF: the same bytes as writing the

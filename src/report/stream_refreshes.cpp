@@ -9,13 +9,15 @@ namespace {
 void makeBatches(RefreshWorker& worker) {
     try {
         for (;;) {
-            RefreshBatch& batch = batchToTake(worker.batches);
-            batch.bytes.clear();
+            const RefreshTotals& batch = batchToTake(worker.totals);
+            std::vector<char>& bytes = batchToFill(worker.bytes).bytes;
+            bytes.clear();
             for (std::size_t i = 0; i < batch.count; ++i) {
-                const std::string_view bytes = streamBytes(worker.summary, batch.totals[i]);
-                batch.bytes.insert(batch.bytes.end(), bytes.begin(), bytes.end());
+                const std::string_view refresh = streamBytes(worker.summary, batch.totals[i]);
+                bytes.insert(bytes.end(), refresh.begin(), refresh.end());
             }
-            giveBack(worker.batches);
+            handOver(worker.bytes);
+            giveBack(worker.totals);
         }
     } catch (const RingStopped&) {
     }
@@ -25,28 +27,18 @@ RefreshWorker& workerOf(StreamRefreshes& refreshes, std::uint64_t batch) {
     return refreshes.workers[batch % refreshes.workerCount];
 }
 
-// The worker's own number of the batch.
-std::uint64_t turnOf(const StreamRefreshes& refreshes, std::uint64_t batch) { return batch / refreshes.workerCount; }
-
-RefreshBatch& batchOf(StreamRefreshes& refreshes, std::uint64_t batch) {
-    RefreshWorker& worker = workerOf(refreshes, batch);
-    return worker.batches.batches[turnOf(refreshes, batch) % worker.batches.batches.size()];
-}
-
 void writeOldestBatch(TextConsole& console, StreamRefreshes& refreshes) {
-    const std::uint64_t batch = refreshes.batchesWritten;
-    awaitGivenBack(workerOf(refreshes, batch).batches, turnOf(refreshes, batch) + 1);
-    const std::vector<char>& bytes = batchOf(refreshes, batch).bytes;
+    RefreshWorker& worker = workerOf(refreshes, refreshes.batchesWritten);
+    const std::vector<char>& bytes = batchToTake(worker.bytes).bytes;
     writeText(console, {bytes.data(), bytes.size()});
+    giveBack(worker.bytes);
     ++refreshes.batchesWritten;
 }
 
 void handOverBatch(StreamRefreshes& refreshes) {
-    const std::uint64_t batch = refreshes.batchesHandedOver;
-    batchOf(refreshes, batch).count = refreshes.filling;
-    handOver(workerOf(refreshes, batch).batches);
+    handOver(workerOf(refreshes, refreshes.batchesHandedOver).totals);
     ++refreshes.batchesHandedOver;
-    refreshes.filling = 0;
+    refreshes.filling = nullptr;
 }
 
 }  // namespace
@@ -54,6 +46,9 @@ void handOverBatch(StreamRefreshes& refreshes) {
 void startStreamRefreshes(StreamRefreshes& refreshes, std::size_t workerCount) {
     refreshes.workers = std::make_unique<RefreshWorker[]>(workerCount);
     for (std::size_t i = 0; i < workerCount; ++i) {
+        // A worker's buffers are whole before it starts: it allocates nothing.
+        for (RefreshBytes& batch : refreshes.workers[i].bytes.batches)
+            batch.bytes.reserve(refreshesPerBatch * sizeof(ScreenSummary::stream));
         try {
             refreshes.workers[i].thread = std::thread(makeBatches, std::ref(refreshes.workers[i]));
         } catch (const std::system_error&) {
@@ -64,22 +59,28 @@ void startStreamRefreshes(StreamRefreshes& refreshes, std::size_t workerCount) {
 }
 
 void queueRefresh(TextConsole& console, StreamRefreshes& refreshes, const TransferTotals& totals) {
-    const std::uint64_t batch = refreshes.batchesHandedOver;
-    // The batch to fill held the refreshes two turns of its worker ago.
-    if (refreshes.filling == 0)
-        while (refreshes.batchesWritten + 2 * refreshes.workerCount <= batch) writeOldestBatch(console, refreshes);
-    batchOf(refreshes, batch).totals[refreshes.filling++] = totals;
-    if (refreshes.filling == refreshesPerBatch) handOverBatch(refreshes);
+    if (refreshes.filling == nullptr) {
+        // Two batches a worker at most are on their way: neither of a worker's
+        // rings is then ever full while the other side waits for it.
+        while (refreshes.batchesHandedOver - refreshes.batchesWritten >= 2 * refreshes.workerCount)
+            writeOldestBatch(console, refreshes);
+        refreshes.filling = &batchToFill(workerOf(refreshes, refreshes.batchesHandedOver).totals);
+        refreshes.filling->count = 0;
+    }
+    RefreshTotals& batch = *refreshes.filling;
+    batch.totals[batch.count++] = totals;
+    if (batch.count == refreshesPerBatch) handOverBatch(refreshes);
 }
 
 void writeQueuedRefreshes(TextConsole& console, StreamRefreshes& refreshes) {
-    if (refreshes.filling != 0) handOverBatch(refreshes);
+    if (refreshes.filling != nullptr) handOverBatch(refreshes);
     while (refreshes.batchesWritten < refreshes.batchesHandedOver) writeOldestBatch(console, refreshes);
 }
 
 void stopStreamRefreshes(StreamRefreshes& refreshes) {
     for (std::size_t i = 0; i < refreshes.workerCount; ++i) {
-        stopRing(refreshes.workers[i].batches);
+        stopRing(refreshes.workers[i].totals);
+        stopRing(refreshes.workers[i].bytes);
         refreshes.workers[i].thread.join();
     }
     refreshes.workerCount = 0;

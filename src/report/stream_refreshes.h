@@ -20,17 +20,22 @@ namespace talwnd {
 
 inline constexpr std::size_t refreshesPerBatch = 512;
 
-struct RefreshBatch {
+struct RefreshTotals {
     std::array<TransferTotals, refreshesPerBatch> totals;
     std::size_t count = 0;
-    std::vector<char> bytes;  // made by the worker; keeps its capacity
 };
 
-// A worker takes its batches in turn from a ring of two, so that one is
-// filled while the other is made; a batch given back has its bytes.
+struct RefreshBytes {
+    std::vector<char> bytes;  // keeps its capacity
+};
+
+// The run's thread hands a worker batches of totals through one ring, and
+// takes their bytes back through the other, in the same order: each ring has
+// one producer and one consumer.
 struct RefreshWorker {
-    BatchRing<RefreshBatch, 2> batches;
-    ScreenSummary summary;  // the worker's own texts, used by it alone
+    BatchRing<RefreshTotals, 2> totals;  // filled by the run's thread
+    BatchRing<RefreshBytes, 2> bytes;    // filled by the worker
+    ScreenSummary summary;               // the worker's own texts, used by it alone
     std::thread thread;
 };
 
@@ -41,11 +46,12 @@ struct StreamRefreshes {
     // order of their refreshes.
     std::uint64_t batchesHandedOver = 0;
     std::uint64_t batchesWritten = 0;
-    std::size_t filling = 0;  // refreshes in the batch being filled
+    RefreshTotals* filling = nullptr;  // the batch being filled, if any
 };
 
 // Starts up to `workerCount` worker threads: refreshes.workerCount tells how
-// many the system let start, perhaps none.
+// many the system let start, perhaps none. Throws std::bad_alloc where their
+// memory is refused, with the ones started counted.
 void startStreamRefreshes(StreamRefreshes& refreshes, std::size_t workerCount);
 // Queues a refresh with these totals.
 void queueRefresh(TextConsole& console, StreamRefreshes& refreshes, const TransferTotals& totals);

@@ -1,5 +1,7 @@
 #include "text/date_text.h"
 
+#include <time.h>
+
 #include <ctime>
 
 namespace talwnd {
@@ -25,10 +27,10 @@ ShortText dateText(CalendarDate date) {
 
 CalendarDate localDateToday() {
     const std::time_t now = std::time(nullptr);
-    // One thread only, so the shared result of localtime is safe here.
-    const std::tm* local = std::localtime(&now);
-    if (local == nullptr) return {1980, 1, 1};
-    return {local->tm_year + 1900, local->tm_mon + 1, local->tm_mday};
+    // Into a result of its own: other threads of the run may be at work.
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) return {1980, 1, 1};
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
 }  // namespace talwnd

@@ -91,9 +91,6 @@ ShortText fieldText(NumericFieldFormat format, const DecimalForm& form, char let
     return text;
 }
 
-// The normal and "%" forms of a magnitude already rounded to the field, given
-// as a whole number of units of the field's last place; false where the
-// exponent form is due. Built from the right, with no decimal form at all.
 // "000" to "999": the digits of every group of three, written at once.
 constexpr std::array<char, 3000> digitTriples = [] {
     std::array<char, 3000> triples{};
@@ -162,6 +159,9 @@ UnitsShape unitsShape(NumericFieldFormat format, bool negative, std::uint64_t un
     return shape;
 }
 
+// The normal and "%" forms of a magnitude already rounded to the field, given
+// as a whole number of units of the field's last place; false where the
+// exponent form is due. Built from the right, with no decimal form at all.
 bool unitsText(NumericFieldFormat format, bool negative, std::uint64_t units, ShortText& text) {
     const UnitsShape shape = unitsShape(format, negative, units);
     if (shape.excess > widestFullExcess) return false;

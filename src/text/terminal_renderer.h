@@ -3,7 +3,7 @@
 // model: only the cells that changed since the last refresh, placed with
 // absolute cursor moves, in ANSI colours and UTF-8. Pure: it fills a buffer
 // and remembers what the terminal shows; writing the buffer out is the
-// console output's part.
+// terminal display's part.
 
 #include <array>
 #include <cstddef>

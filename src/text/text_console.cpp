@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/failure.h"
-#include "text/console_output.h"
 
 namespace talwnd {
 namespace {
@@ -34,7 +33,7 @@ void clearScreen(TextConsole& console) {
     for (auto& row : screen.cells) row.fill(blankCell(screen));
     screen.row = 1;
     screen.column = 1;
-    if (console.output != nullptr) outputClear(*console.output);
+    console.display.cleared(console);
 }
 
 void setColour(TextConsole& console, int foreground, int background, int border) {
@@ -53,11 +52,11 @@ void placeCursor(TextConsole& console, int row, int column) {
     console.screen.column = column;
 }
 
-void writeText(TextConsole& console, std::string_view text) {
-    if (console.screenBypassed) {
-        outputText(*console.output, text);
-        return;
-    }
+void writeText(TextConsole& console, std::string_view text) { console.display.text(console, text); }
+
+void lineEnd(TextConsole& console) { console.display.lineEnd(console); }
+
+void modelText(TextConsole& console, std::string_view text) {
     Screen& screen = console.screen;
     // Row by row rather than byte by byte: the figures of every refresh pass
     // through here.
@@ -71,17 +70,9 @@ void writeText(TextConsole& console, std::string_view text) {
         screen.column += static_cast<int>(count);
         at += count;
     }
-    if (console.output != nullptr) outputText(*console.output, text);
 }
 
-void lineEnd(TextConsole& console) {
-    if (console.screenBypassed) {
-        outputLineEnd(*console.output);
-        return;
-    }
-    advanceLine(console.screen);
-    if (console.output != nullptr) outputLineEnd(*console.output);
-}
+void modelLineEnd(TextConsole& console) { advanceLine(console.screen); }
 
 void writeLine(TextConsole& console, std::string_view text) {
     writeText(console, text);

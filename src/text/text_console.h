@@ -1,11 +1,13 @@
 #pragma once
 // The 80 × 25 colour text screen: an exact model of its cells, cursor and
 // colour pair, kept as plain data. What the model shows reaches the user
-// through the console output (a terminal, or the redirected stream).
+// through the console's display (display.h).
 
 #include <array>
 #include <cstdint>
 #include <string_view>
+
+#include "text/display.h"
 
 namespace talwnd {
 
@@ -28,14 +30,9 @@ struct Screen {
     std::uint8_t background = 0;
 };
 
-struct ConsoleOutput;  // terminal or redirected stream; defined by the output code
-
 struct TextConsole {
     Screen screen;
-    ConsoleOutput* output = nullptr;  // none in tests of the model alone
-    // Set for a redirected stream: text and line ends go there instead of the
-    // screen, so the cells are left alone.
-    bool screenBypassed = false;
+    Display display = modelOnlyDisplay();  // chosen when the run opens one
 };
 
 void clearScreen(TextConsole& console);
@@ -46,5 +43,10 @@ void placeCursor(TextConsole& console, int row, int column);
 void writeText(TextConsole& console, std::string_view text);
 void lineEnd(TextConsole& console);
 void writeLine(TextConsole& console, std::string_view text);
+
+// Write text and Line end on the model alone, as the display of a terminal
+// and of the model alone make them.
+void modelText(TextConsole& console, std::string_view text);
+void modelLineEnd(TextConsole& console);
 
 }  // namespace talwnd

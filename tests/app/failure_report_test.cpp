@@ -10,7 +10,8 @@
 
 #include "support/pseudo_terminal.h"
 #include "support/terminal_emulator.h"
-#include "text/console_output.h"
+#include "text/stream_display.h"
+#include "text/terminal_display.h"
 
 namespace talwnd {
 namespace {
@@ -61,13 +62,12 @@ TEST(FailureReport, LineAtTheCursorInTheColoursInForce) {
 TEST(FailureReport, RedirectedOutputGetsTheLineAndNoKeyWait) {
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
-    auto output = std::make_unique<ConsoleOutput>();
-    openConsoleOutput(*output, 0, pipeEnds[1]);
+    auto display = std::make_unique<StreamDisplay>();
     TextConsole console;
-    console.output = output.get();
+    openStreamDisplay(console, *display, pipeEnds[1]);
     writeText(console, "before");
     reportFailure(console, {FailureText::pathFileAccessError, Step::openHistory});
-    closeConsoleOutput(console);
+    closeDisplay(console);
     ::close(pipeEnds[1]);
     std::string bytes(256, '\0');
     bytes.resize(static_cast<std::size_t>(::read(pipeEnds[0], bytes.data(), bytes.size())));
@@ -77,10 +77,9 @@ TEST(FailureReport, RedirectedOutputGetsTheLineAndNoKeyWait) {
 
 TEST(FailureReport, InteractiveTerminalShowsThePromptAndWaitsForAKey) {
     testing::PseudoTerminal pty(25, 80);
-    auto output = std::make_unique<ConsoleOutput>();
-    openConsoleOutput(*output, pty.program, pty.program);
+    auto display = std::make_unique<TerminalDisplay>();
     TextConsole console;
-    console.output = output.get();
+    openTerminalDisplay(console, *display, pty.program, pty.program);
     clearScreen(console);
     placeCursor(console, 19, 1);
     // The user reads the terminal while the key is awaited, then presses it.
@@ -88,11 +87,11 @@ TEST(FailureReport, InteractiveTerminalShowsThePromptAndWaitsForAKey) {
     std::thread user([&] {
         for (int i = 0; i < 500 && (pty.mode().c_lflag & ICANON) != 0; ++i) ::usleep(2000);
         feed(terminal, testing::drain(pty.user, 50));
-        ::write(pty.user, "k", 1);
+        EXPECT_EQ(::write(pty.user, "k", 1), 1);
     });
     reportFailure(console, {FailureText::fileNotFound, Step::openLog});
     user.join();
-    closeConsoleOutput(console);
+    closeDisplay(console);
     EXPECT_EQ(rowText(console, 20), "File not found in module TALWND10 at address 0001:0010");
     EXPECT_EQ(rowText(console, 21), "");
     EXPECT_EQ(rowText(console, 22), "Hit any key to return to system");

@@ -122,6 +122,7 @@ TEST(RedirectedRun, UnreadableLogIsAnAccessError) {
     std::filesystem::permissions(scratch.path, std::filesystem::perms::all);
     writeFile("bimodem.log", "14:04:57 1 R  1156422    12:26 1549.2 A\r\n");
     ::chmod("bimodem.log", 0);
+    if (geteuid() != 0 && ::access("bimodem.log", R_OK) == 0) GTEST_SKIP() << "this user reads files of any mode";
     expectFailureAfterFrame(runTalwnd({.environment = {}, .unprivileged = true}), "Path/File access error");
 }
 
@@ -158,12 +159,12 @@ INSTANTIATE_TEST_SUITE_P(
                                      "Overflow"}),
     [](const ::testing::TestParamInfo<MalformedField>& field) { return std::string(field.param.name); });
 
-// A log of many transfers, with aborts and a last line whose byte field
-// overflows where `failing`.
-std::string longLog(bool failing) {
+// A log of `transfers` transfers, with aborts and a last line whose byte
+// field overflows where `failing`.
+std::string longLog(bool failing, int transfers = 5000) {
     std::string log;
     char line[96];
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < transfers; ++i) {
         std::snprintf(line, sizeof line, "14:05:33 1 %c %8d %4d:%02d%7.1f FILE.ZIP\r\n", i % 3 ? 'R' : 'S', i * 977 % 900000,
                       i % 7, i % 60, (i * 37 % 30000) / 10.0);
         log += line;
@@ -172,19 +173,21 @@ std::string longLog(bool failing) {
     return failing ? log + "14:05:33 1 S    1E10    0:05 1650.5\r\n" : log;
 }
 
-// Where the system lets the run start no thread, it does all the work on its
-// own and writes the same bytes.
+// Where the system refuses the run every thread, it does all the work on its
+// own and writes the same bytes. The log is several megabytes, large enough
+// for any use of threads the run would make.
 TEST(RedirectedRun, WithoutThreadsTheSameStream) {
     if (!talwndRunsNatively()) GTEST_SKIP() << "an emulator cannot run without threads of its own";
+    constexpr int transfers = 120'000;
     for (const bool failing : {false, true}) {
         ScratchDirectory scratch;
-        std::filesystem::permissions(scratch.path, std::filesystem::perms::all);
-        writeFile("bimodem.log", longLog(failing));
-        const RunResult threaded = runTalwnd({.environment = {}, .unprivileged = true});
+        writeFile("bimodem.log", longLog(failing, transfers));
+        const RunResult threaded = runTalwnd({.environment = {}});
         // Under the address sanitizer, its leak check at exit needs a thread.
         const RunResult alone = runTalwnd({.environment = {"ASAN_OPTIONS=detect_leaks=0"}, .noThreads = true});
+        EXPECT_EQ(threaded.exitStatus, failing ? 1 : 0);
         EXPECT_EQ(alone.exitStatus, failing ? 1 : 0);
-        EXPECT_GT(alone.output.size(), 5000u * 100);
+        EXPECT_GT(alone.output.size(), std::size_t{transfers} * 100);
         EXPECT_TRUE(alone.output == threaded.output) << (failing ? "with" : "without") << " a failing line";
     }
 }

@@ -139,6 +139,7 @@ TEST(HistoryFileRun, ReadOnlyFileIsAnAccessErrorAndStaysUnchanged) {
     writeFile("bimodem.log", sampleLog());
     writeFile("talwnd.his", "older history\r\n");
     ::chmod("talwnd.his", 0444);
+    if (geteuid() != 0 && ::access("talwnd.his", W_OK) == 0) GTEST_SKIP() << "this user writes files of any mode";
     const RunResult result = runTalwnd({.environment = {"CMDLINE=talwnd /H"}, .unprivileged = true});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(contains(result.output, failureLine("Path/File access error"))) << result.output;

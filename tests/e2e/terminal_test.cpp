@@ -187,7 +187,10 @@ struct TmuxPane {
                                quoted(shell))
                                   .c_str()) == 0;
     }
-    ~TmuxPane() { std::system(("tmux -L " + server + " kill-server >/dev/null 2>&1").c_str()); }
+    ~TmuxPane() {
+        // The server may have ended already; either way it is gone after this.
+        [[maybe_unused]] const int status = std::system(("tmux -L " + server + " kill-server >/dev/null 2>&1").c_str());
+    }
     TmuxPane(const TmuxPane&) = delete;
     TmuxPane& operator=(const TmuxPane&) = delete;
 
@@ -380,9 +383,6 @@ INSTANTIATE_TEST_SUITE_P(TerminalRun, SmallTerminal,
 
 // A log of about `megabytes` MB that takes the program a while to read.
 void writeLongLog(int megabytes) {
-    const fs::path maker = fs::path(TALWND_SOURCE_DIR) / "build" / "release" / "bench" / "make_log";
-    const std::string size = std::to_string(megabytes) + "000000";
-    if (fs::exists(maker) && std::system((maker.string() + " " + size + " bimodem.log").c_str()) == 0) return;
     std::string block;
     for (int i = 0; i < 10000; ++i) block += "14:09:25 1 S   975756    10:49 1501.6 ARCHIVE.ZIP\r\n";
     std::ofstream log("bimodem.log", std::ios::binary);

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "report/screen_summary.h"
+#include "report/figure_showing.h"
 #include "support/scratch_directory.h"
 #include "support/stream_console.h"
 #include "text/numeric_field.h"
@@ -49,7 +49,8 @@ std::string expectedRefresh(const TransferTotals& t) {
 TEST(ScreenSummaryStream, EveryRefreshAddsItsFigures) {
     ScratchDirectory scratch;
     StreamConsole stream;
-    ScreenSummary summary;
+    ShownSummary shown;
+    shown.showing = &figuresOnStream;
     TransferTotals totals;
     std::string expected;
     std::uint32_t state = 99;
@@ -62,7 +63,7 @@ TEST(ScreenSummaryStream, EveryRefreshAddsItsFigures) {
                                   static_cast<double>(next() % 40000) / 10});
         }
         if (next() % 7 == 0) countAbort(totals, Direction::upload);
-        refreshFigures(stream.console, summary, totals);
+        refreshSummary(stream.console, shown, totals);
         expected += expectedRefresh(totals);
     }
     EXPECT_EQ(closeStreamConsole(stream), expected);

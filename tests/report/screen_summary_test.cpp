@@ -111,7 +111,7 @@ TransferTotals sampleTotals() {
 TEST(ScreenSummary, FiguresAtTheirPlaces) {
     TextConsole console = framed();
     ScreenSummary summary;
-    refreshFigures(console, summary, sampleTotals());
+    writeFigures(console, summary, sampleTotals());
     EXPECT_EQ(rowText(console, 9),
               "     ║ Uploads:     3 Bytes:      12,345  Aborts:   1  Avg bps:  1650.5 ║");
     EXPECT_EQ(rowText(console, 11),
@@ -141,7 +141,7 @@ TEST(ScreenSummary, UploadsOnlyShowAZeroDownloadAverageAndHalfTheUploadOne) {
     totals.totalBytes = 2000;
     TextConsole console = framed();
     ScreenSummary summary;
-    refreshFigures(console, summary, totals);
+    writeFigures(console, summary, totals);
     EXPECT_EQ(rowText(console, 9).substr(rowText(console, 9).find("Avg bps:"), 16), "Avg bps:   300.5");
     EXPECT_EQ(rowText(console, 11).substr(rowText(console, 11).find("Avg bps:"), 16), "Avg bps:     0.0");
     EXPECT_EQ(rowText(console, 14).substr(rowText(console, 14).find("Avg bps:"), 16), "Avg bps:   150.3");
@@ -154,7 +154,7 @@ TEST(ScreenSummary, OverflowingFigureCoversTheNextLabel) {
     totals.uploads.rateSum = 1234567.0 * 2147483647.0;
     TextConsole console = framed();
     ScreenSummary summary;
-    refreshFigures(console, summary, totals);
+    writeFigures(console, summary, totals);
     EXPECT_EQ(rowText(console, 9),
               "     ║ Uploads:%1,234,567es:           0  Aborts: % 12E+07 bps: % 2147.5D+06");
 }
@@ -165,17 +165,13 @@ struct BothWays {
     TextConsole everyRefresh = framed();
     TextConsole waiting = framed();
     ScreenSummary plain;
-    ScreenSummary deferred = [] {
-        ScreenSummary summary;
-        summary.deferring = true;
-        return summary;
-    }();
+    ScreenSummary deferred;
 
     void refresh(const TransferTotals& totals) {
-        refreshFigures(everyRefresh, plain, totals);
-        refreshFigures(waiting, deferred, totals);
+        writeFigures(everyRefresh, plain, totals);
+        deferFigures(waiting, deferred, totals);
     }
-    void complete() { completeRefresh(waiting, deferred); }
+    void complete() { writeWaitingFigures(waiting, deferred); }
 };
 
 // Refreshes that wait for the display update must leave the screen exactly
@@ -240,6 +236,42 @@ TEST(ScreenSummary, WaitingWideTextFollowedByAShorterOne) {
         }
         both.complete();
         EXPECT_EQ(both.waiting.screen.cells, both.everyRefresh.screen.cells) << c.figure;
+    }
+}
+
+// Each total on its own changes every figure made from it: a refresh that
+// waits and changes only that total leaves the screen as writing it would.
+TEST(ScreenSummary, WaitingRefreshFollowsEachTotalOnItsOwn) {
+    struct Case {
+        const char* total;
+        void (*change)(TransferTotals&);
+    };
+    const Case cases[] = {
+        {"upload transfers", [](TransferTotals& t) { t.uploads.transfers += 5; }},
+        {"upload bytes", [](TransferTotals& t) { t.uploads.bytes += 500; }},
+        {"upload aborts", [](TransferTotals& t) { t.uploads.aborts += 1; }},
+        {"upload rate sum", [](TransferTotals& t) { t.uploads.rateSum += 700; }},
+        {"upload minutes", [](TransferTotals& t) { t.uploads.minutes += 3; }},
+        {"upload seconds", [](TransferTotals& t) { t.uploads.seconds += 4; }},
+        {"download transfers", [](TransferTotals& t) { t.downloads.transfers += 5; }},
+        {"download bytes", [](TransferTotals& t) { t.downloads.bytes += 500; }},
+        {"download aborts", [](TransferTotals& t) { t.downloads.aborts += 1; }},
+        {"download rate sum", [](TransferTotals& t) { t.downloads.rateSum += 700; }},
+        {"download minutes", [](TransferTotals& t) { t.downloads.minutes += 3; }},
+        {"download seconds", [](TransferTotals& t) { t.downloads.seconds += 4; }},
+        {"total bytes", [](TransferTotals& t) { t.totalBytes += 500; }},
+    };
+    for (const Case& c : cases) {
+        BothWays both;
+        TransferTotals totals = sampleTotals();
+        totals.downloads.bytes = 4000;
+        totals.totalBytes = 16345;
+        both.refresh(totals);
+        both.complete();
+        c.change(totals);
+        both.refresh(totals);
+        both.complete();
+        EXPECT_EQ(both.waiting.screen.cells, both.everyRefresh.screen.cells) << c.total;
     }
 }
 

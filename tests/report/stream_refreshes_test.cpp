@@ -66,7 +66,6 @@ TEST(StreamRefreshes, StopWithRefreshesStillQueued) {
     auto refreshes = std::make_unique<StreamRefreshes>();
     startStreamRefreshes(*refreshes, 3);
     TextConsole console;
-    console.screenBypassed = true;
     TransferTotals totals;
     for (int i = 0; i < 2000; ++i) {
         addCompletedTransfer(totals, Direction::upload, {i, 0, 1, 1000});

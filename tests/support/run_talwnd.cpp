@@ -15,8 +15,11 @@ namespace {
 
 RunResult run(const RunOptions& options, const std::filesystem::path& removedDirectory) {
     std::vector<std::string> arguments;
-    if (options.unprivileged || options.noThreads)
+    // Root reads and writes files whatever their mode, so it runs the program
+    // as the user nobody; another user is bound by the modes already.
+    if (options.unprivileged && geteuid() == 0)
         arguments = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    if (options.noThreads) arguments.emplace_back(TALWND_REFUSE_THREADS);
     arguments.emplace_back(TALWND_BINARY);
     arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
     // A vector of its own starts the binary directly, with whatever name it gives.
@@ -37,9 +40,8 @@ RunResult run(const RunOptions& options, const std::filesystem::path& removedDir
         if (!removedDirectory.empty() &&
             (chdir(removedDirectory.c_str()) != 0 || rmdir(removedDirectory.c_str()) != 0))
             _exit(126);
-        // The limit counts the user's processes and threads; nobody runs none.
-        const rlimit one{1, 1};
-        if (options.noThreads && setrlimit(RLIMIT_NPROC, &one) != 0) _exit(125);
+        const rlimit addressSpace{options.addressSpaceLimit, options.addressSpaceLimit};
+        if (options.addressSpaceLimit != 0 && setrlimit(RLIMIT_AS, &addressSpace) != 0) _exit(125);
         const int input = open("/dev/null", O_RDONLY);
         dup2(input, 0);
         const int output = options.outputFile.empty() ? pipeEnds[1] : open(options.outputFile.c_str(), O_WRONLY);

@@ -2,6 +2,7 @@
 // Runs the real talwnd binary in the current directory with its standard
 // input from /dev/null and its standard output captured.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,8 +12,9 @@ namespace talwnd::testing {
 
 struct RunOptions {
     std::vector<std::string> environment;  // "NAME=value" entries; nothing else is passed
-    bool unprivileged = false;             // run as the user nobody, through setpriv
-    bool noThreads = false;                // as nobody, allowed no process or thread beyond itself
+    bool unprivileged = false;             // bound by file modes: as root, run as the user nobody
+    bool noThreads = false;                // with every thread it asks for refused
+    std::size_t addressSpaceLimit = 0;     // bytes of address space it may use (prlimit --as); 0 for no limit
     std::vector<std::string> arguments{};  // after the program's name, which is the binary's path
     std::optional<std::vector<std::string>> argv{};  // instead: the whole vector, name included; may be empty
     std::string outputFile{};              // standard output opened from this file instead of captured

@@ -7,17 +7,13 @@
 
 namespace talwnd::testing {
 
-StreamConsole::StreamConsole()
-    : stream(open("stream", O_WRONLY | O_CREAT | O_TRUNC, 0644)), input(open("/dev/null", O_RDONLY)) {
-    openConsoleOutput(*output, input, stream);
-    console.output = output.get();
-    console.screenBypassed = true;
+StreamConsole::StreamConsole() : stream(open("stream", O_WRONLY | O_CREAT | O_TRUNC, 0644)) {
+    openStreamDisplay(console, *display, stream);
 }
 
 std::string closeStreamConsole(StreamConsole& console) {
-    closeConsoleOutput(console.console);
+    closeDisplay(console.console);
     close(console.stream);
-    close(console.input);
     return readFile("stream");
 }
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "text/console_output.h"
+#include "text/stream_display.h"
 #include "text/text_console.h"
 
 namespace talwnd::testing {
@@ -15,13 +15,12 @@ struct StreamConsole {
     StreamConsole(const StreamConsole&) = delete;
     StreamConsole& operator=(const StreamConsole&) = delete;
 
-    std::unique_ptr<ConsoleOutput> output = std::make_unique<ConsoleOutput>();
+    std::unique_ptr<StreamDisplay> display = std::make_unique<StreamDisplay>();
     TextConsole console;
     int stream = -1;
-    int input = -1;
 };
 
-// Closes the console's output and gives what reached the stream.
+// Closes the console's display and gives what reached the stream.
 std::string closeStreamConsole(StreamConsole& console);
 
 }  // namespace talwnd::testing

@@ -1,4 +1,4 @@
-#include "text/console_output.h"
+#include "text/terminal_display.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -15,7 +15,6 @@
 #include <thread>
 
 #include "support/pseudo_terminal.h"
-#include "support/scratch_directory.h"
 #include "support/terminal_emulator.h"
 #include "text/cp437.h"
 
@@ -24,20 +23,11 @@ namespace {
 
 using testing::drain;
 
-bool sigintIgnored() {
-    struct sigaction current {};
-    ::sigaction(SIGINT, nullptr, &current);
-    return current.sa_handler == SIG_IGN;
-}
-
 struct Console {
-    std::unique_ptr<ConsoleOutput> output = std::make_unique<ConsoleOutput>();
+    std::unique_ptr<TerminalDisplay> display = std::make_unique<TerminalDisplay>();
     TextConsole console;
 
-    void open(int input, int outputFd) {
-        openConsoleOutput(*output, input, outputFd);
-        console.output = output.get();
-    }
+    void open(int input, int outputFd) { openTerminalDisplay(console, *display, input, outputFd); }
 };
 
 void drawSomething(TextConsole& console) {
@@ -49,94 +39,6 @@ void drawSomething(TextConsole& console) {
     placeCursor(console, 9, 16);
     writeLine(console, "     1");
     placeCursor(console, 21, 1);
-}
-
-TEST(RedirectedOutput, TextAndLineEndsOnlyAndOnlyWhenWrittenOut) {
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    Console c;
-    c.open(0, pipeEnds[1]);
-    EXPECT_FALSE(keyWaitPossible(c.console));
-    clearScreen(c.console);
-    setColour(c.console, 4, 0, 0);
-    placeCursor(c.console, 5, 70);
-    writeText(c.console, "0123456789\xC9\xCD\xBB");  // passes column 80 without a break
-    lineEnd(c.console);
-    placeCursor(c.console, 9, 16);
-    writeLine(c.console, "x");
-    writeText(c.console, "");
-    if (displayUpdateDue()) updateDisplay(c.console);
-    EXPECT_EQ(drain(pipeEnds[0], 10), "");
-    updateDisplay(c.console);
-    EXPECT_EQ(drain(pipeEnds[0], 10), "0123456789\xC9\xCD\xBB\r\nx\r\n");
-    writeLine(c.console, "end");
-    closeConsoleOutput(c.console);
-    EXPECT_EQ(c.console.output, nullptr);
-    EXPECT_EQ(drain(pipeEnds[0], 10), "end\r\n");
-    ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
-}
-
-TEST(RedirectedOutput, LongStreamArrivesWholeAndInOrder) {
-    testing::ScratchDirectory scratch;
-    const int file = ::open("out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(file, 0);
-    Console c;
-    c.open(0, file);
-    std::string expected;
-    for (int i = 0; i < 20000; ++i) {
-        const std::string figure = std::to_string(i * 7919);
-        writeLine(c.console, figure);
-        expected += figure + "\r\n";
-    }
-    const std::string longText(100'000, 'L');  // more than the buffer holds
-    writeText(c.console, longText);
-    expected += longText;
-    writeLine(c.console, "tail");
-    expected += "tail\r\n";
-    closeConsoleOutput(c.console);
-    ::close(file);
-    EXPECT_EQ(testing::readFile("out"), expected);
-}
-
-// A refusal ends the output, not the run; only one that is not the
-// reader's own choice counts as the output refused.
-TEST(RedirectedOutput, RefusedWritesEndTheOutputNotTheRun) {
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    ::close(pipeEnds[0]);
-    const int full = ::open("/dev/full", O_WRONLY);
-    ASSERT_GE(full, 0);
-    const struct {
-        const char* name;
-        int fd;
-        bool refused;
-    } cases[] = {{"closed pipe", pipeEnds[1], false}, {"full device", full, true}};
-    for (const auto& c : cases) {
-        Console console;
-        console.open(0, c.fd);
-        writeLine(console.console, "nobody reads this");
-        updateDisplay(console.console);
-        EXPECT_TRUE(console.output->writeFailed) << c.name;
-        writeLine(console.console, std::string(100000, 'x'));  // past the buffer: written at once, or not
-        closeConsoleOutput(console.console);
-        EXPECT_EQ(outputRefused(*console.output), c.refused) << c.name;
-    }
-    ::close(pipeEnds[1]);
-    ::close(full);
-}
-
-TEST(ConsoleOutput, CtrlCIsIgnoredFromOpenToClose) {
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    ASSERT_FALSE(sigintIgnored());
-    Console c;
-    c.open(0, pipeEnds[1]);
-    EXPECT_TRUE(sigintIgnored());
-    closeConsoleOutput(c.console);
-    EXPECT_FALSE(sigintIgnored());
-    ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
 }
 
 using Pty = testing::PseudoTerminal;
@@ -170,7 +72,7 @@ TEST(TerminalOutput, RunModeDuringTheRunAndTheFoundModeAfter) {
     EXPECT_NE(during.c_lflag & ISIG, 0u);
     EXPECT_NE(during.c_lflag & NOFLSH, 0u);
     drawSomething(c.console);
-    closeConsoleOutput(c.console);
+    closeDisplay(c.console);
     expectSameMode(pty.mode(), found);
 }
 
@@ -195,7 +97,7 @@ TEST(TerminalOutput, TerminalShowsTheModelAndEndsWithTheCursorShownAtIt) {
         const int error = ::dup(2);
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, 2);
-        closeConsoleOutput(c.console);
+        closeDisplay(c.console);
         ::dup2(error, 2);
         ::close(quiet);
         ::close(error);
@@ -247,7 +149,7 @@ SmallTerminalRun runOnSmallTerminal(int rows, int columns, bool report) {
             lineEnd(c.console);
             writeLine(c.console, "Report \xBA");
         }
-        closeConsoleOutput(c.console);
+        closeDisplay(c.console);
         ::_exit(0);
     }
     ::close(errorPipe[1]);
@@ -306,8 +208,8 @@ TEST(TerminalOutput, LargeEnoughTerminalIgnoresTheCallForAFreshRow) {
     drawSomething(c.console);
     continueBelowSummary(c.console);
     writeText(c.console, "X");
-    closeConsoleOutput(c.console);
-    EXPECT_FALSE(c.output->belowSummary);
+    closeDisplay(c.console);
+    EXPECT_FALSE(c.display->belowSummary);
     EXPECT_EQ(c.console.screen.cells[20][0].character, 'X') << "written into the model at row 21";
 }
 
@@ -323,28 +225,11 @@ TEST(TerminalOutput, NoColourWhenNoColorIsSetAndNotEmpty) {
         Console console;
         console.open(pty.program, pty.program);
         drawSomething(console.console);
-        closeConsoleOutput(console.console);
+        closeDisplay(console.console);
         ::unsetenv("NO_COLOR");
         const std::string bytes = drain(pty.user);
         EXPECT_EQ(bytes.find("\x1b[0;31;40m") != std::string::npos, c.colour) << (c.value ? c.value : "unset");
         EXPECT_EQ(bytes.find("m") != std::string::npos, c.colour) << (c.value ? c.value : "unset");
-    }
-}
-
-TEST(TerminalOutput, DueUpdatesComeWhileTheRunGoesOnEvenWithTheTimerSignalIgnoredBefore) {
-    for (const auto inherited : {SIG_DFL, SIG_IGN}) {
-        std::signal(SIGALRM, inherited);
-        Pty pty(25, 80);
-        Console c;
-        c.open(pty.program, pty.program);
-        drawSomething(c.console);
-        std::string bytes;
-        for (int i = 0; i < 2000 && bytes.empty(); ++i) {
-            if (displayUpdateDue()) updateDisplay(c.console);
-            bytes = drain(pty.user, 1);
-        }
-        EXPECT_NE(bytes.find("\xE2\x95\x94"), std::string::npos);  // the frame corner
-        closeConsoleOutput(c.console);
     }
 }
 
@@ -376,21 +261,22 @@ TEST(TerminalOutput, KeyWaitDiscardsEarlierKeysAndTakesOneWholeKey) {
         Console c;
         c.open(pty.program, pty.program);
         const termios during = pty.mode();
-        ::write(pty.user, "typed before\n", 13);
+        ASSERT_EQ(::write(pty.user, "typed before\n", 13), 13);
         // The key comes a while after the wait has begun to read keys one by
         // one, and a key of several bytes comes in two parts, as over a slow
         // line.
         std::thread user([&] {
             for (int i = 0; i < 500 && (pty.mode().c_lflag & ICANON) != 0; ++i) ::usleep(2000);
             ::usleep(150'000);
-            ::write(pty.user, key, 1);
+            const std::size_t rest = std::strlen(key) - 1;
+            EXPECT_EQ(::write(pty.user, key, 1), 1);
             ::usleep(10'000);
-            ::write(pty.user, key + 1, std::strlen(key) - 1);
+            EXPECT_EQ(::write(pty.user, key + 1, rest), static_cast<ssize_t>(rest));
         });
         awaitKeyPress(c.console);
         user.join();
         expectSameMode(pty.mode(), during);
-        closeConsoleOutput(c.console);
+        closeDisplay(c.console);
         // Whatever is left, a whole line or not, becomes readable at once.
         termios raw = pty.mode();
         raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);

@@ -1,0 +1,48 @@
+#pragma once
+// How many helper threads a run uses, decided once at start. Threads pay only
+// on a log big enough to keep them busy, and only with processors to run them
+// on: those in this process's affinity mask, fewer where a cgroup's CPU quota
+// buys less time than that.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace talwnd {
+
+struct ThreadPlan {
+    unsigned scanWorkers = 0;     // threads that read and add up the log; none or two
+    unsigned refreshWorkers = 0;  // threads that make a redirected stream's refreshes
+};
+
+// Below these sizes of log a kind of helper costs more to start and feed
+// than it saves, as timed on generated logs with and without it: the refresh
+// workers pay from between 600 and 900 KiB, more as the machine gets busier;
+// the scan threads, which only share out the reading and adding, from about
+// 16 MiB. Below the smaller size no thread is started.
+inline constexpr std::uint64_t threadedRefreshLogSize = std::uint64_t{768} << 10;
+inline constexpr std::uint64_t threadedScanLogSize = std::uint64_t{16} << 20;
+
+struct RunShape {
+    std::optional<std::uint64_t> plainLogSize;  // the log's size where it is a plain file
+    bool redirected = false;                    // every refresh goes to a redirected stream
+    unsigned processors = 1;                    // usable by this process, at least one
+};
+
+ThreadPlan planThreads(const RunShape& shape);
+
+// Whole processors in a cgroup v2 "cpu.max" text ("QUOTA PERIOD", or "max
+// PERIOD" for none), rounded down but at least one; nothing where there is no
+// quota or the text is not of that form.
+std::optional<unsigned> quotaProcessors(std::string_view cpuMax);
+// The cgroup v2 path ("0::PATH") in a /proc/self/cgroup text; nothing for a
+// path outside this cgroup namespace ("/..").
+std::optional<std::string_view> unifiedCgroupPath(std::string_view procSelfCgroup);
+// The cgroup holding `path`, one level up; nothing above the root "/".
+std::optional<std::string_view> parentCgroup(std::string_view path);
+
+// The processors this process may use, from its affinity mask and the
+// quota of its cgroup and of every cgroup above it.
+unsigned usableProcessors();
+
+}  // namespace talwnd

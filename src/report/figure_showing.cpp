@@ -1,0 +1,62 @@
+#include "report/figure_showing.h"
+
+#include "report/stream_refreshes.h"
+#include "text/display.h"
+
+namespace talwnd {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto updateInterval = std::chrono::milliseconds(20);
+// Reading the clock costs a third of a refresh that waits (some 25 ns against
+// 75); read after this many refreshes, it costs under one per cent of them,
+// and the refreshes between two readings take a few microseconds, far below
+// the update interval.
+constexpr unsigned refreshesPerClockReading = 64;
+
+constexpr int yellow = 14;
+
+void onModel(TextConsole& console, ShownSummary& shown, const TransferTotals& totals) {
+    writeFigures(console, shown.summary, totals);
+}
+
+void onTerminal(TextConsole& console, ShownSummary& shown, const TransferTotals& totals) {
+    deferFigures(console, shown.summary, totals);
+    if (++shown.refreshesUnclocked < refreshesPerClockReading) return;
+    shown.refreshesUnclocked = 0;
+    if (Clock::now() - shown.lastUpdate >= updateInterval) bringDisplayUpToDate(console, shown);
+}
+
+void onStream(TextConsole& console, ShownSummary& shown, const TransferTotals& totals) {
+    setColour(console, yellow, 0, 0);
+    if (shown.workers != nullptr) queueRefresh(console, *shown.workers, totals);
+    else writeText(console, streamBytes(shown.summary, totals));
+}
+
+void nothingWaits(TextConsole&, ShownSummary&) {}
+
+void terminalCatchUp(TextConsole& console, ShownSummary& shown) { writeWaitingFigures(console, shown.summary); }
+
+void streamCatchUp(TextConsole& console, ShownSummary& shown) {
+    if (shown.workers != nullptr) writeQueuedRefreshes(console, *shown.workers);
+}
+
+}  // namespace
+
+const FigureShowing figuresOnModel{onModel, nothingWaits, false};
+const FigureShowing figuresOnTerminal{onTerminal, terminalCatchUp, false};
+const FigureShowing figuresOnStream{onStream, streamCatchUp, true};
+
+void refreshSummary(TextConsole& console, ShownSummary& shown, const TransferTotals& totals) {
+    shown.showing->refresh(console, shown, totals);
+}
+
+void bringDisplayUpToDate(TextConsole& console, ShownSummary& shown) {
+    shown.showing->catchUp(console, shown);
+    updateDisplay(console);
+    shown.lastUpdate = Clock::now();
+    shown.refreshesUnclocked = 0;
+}
+
+}  // namespace talwnd

@@ -1,0 +1,49 @@
+#pragma once
+// How the summary's figures reach the display, chosen once at start along
+// with the display's kind:
+// - on the screen model alone, every refresh is written at once;
+// - on a terminal, which shows only what an update brings, a refresh waits
+//   for the next update (deferFigures), and the terminal is updated at
+//   least every 20 ms of the scan, by the monotonic clock;
+// - on a redirected stream, every refresh is its bytes, made on worker
+//   threads where some were started.
+// Before a read of the log that may wait, the run brings the display up to
+// date.
+
+#include <chrono>
+
+#include "log/transfer_totals.h"
+#include "report/screen_summary.h"
+#include "text/text_console.h"
+
+namespace talwnd {
+
+struct StreamRefreshes;
+struct ShownSummary;
+
+struct FigureShowing {
+    void (*refresh)(TextConsole& console, ShownSummary& shown, const TransferTotals& totals);
+    // Writes every refresh that waits or is queued.
+    void (*catchUp)(TextConsole& console, ShownSummary& shown);
+    bool bytesOnWorkers;  // the refreshes' bytes may be made on worker threads
+};
+
+extern const FigureShowing figuresOnModel;
+extern const FigureShowing figuresOnTerminal;
+extern const FigureShowing figuresOnStream;
+
+// The summary as this run shows it.
+struct ShownSummary {
+    const FigureShowing* showing = &figuresOnModel;
+    ScreenSummary summary;
+    StreamRefreshes* workers = nullptr;  // set where a stream's bytes are made on other threads
+    std::chrono::steady_clock::time_point lastUpdate{};
+    unsigned refreshesUnclocked = 0;  // since the clock was last read
+};
+
+// The figures of these totals, in the way chosen.
+void refreshSummary(TextConsole& console, ShownSummary& shown, const TransferTotals& totals);
+// Writes every refresh so far and brings the display up to date.
+void bringDisplayUpToDate(TextConsole& console, ShownSummary& shown);
+
+}  // namespace talwnd

@@ -1,0 +1,38 @@
+#pragma once
+// The display on a terminal: the screen model drawn with ANSI sequences in
+// UTF-8 (no colour when NO_COLOR is set and not empty). The model takes
+// every operation at once; the terminal is brought up to date from it
+// whenever the run asks (updateDisplay). While it is open, typed keys are
+// not echoed, the cursor is hidden, Ctrl-C does not interrupt the run and a
+// signal that ends the process gives the terminal back first.
+
+#include "text/output_buffer.h"
+#include "text/terminal_renderer.h"
+#include "text/terminal_signals.h"
+#include "text/text_console.h"
+
+namespace talwnd {
+
+// Large (about 70 KiB): one for the whole run.
+struct TerminalDisplay {
+    int inputFd = 0;
+    int outputFd = 1;
+    bool writeFailed = false;   // nothing more is written once the terminal refused bytes
+    bool readerGone = false;    // the refusal was a closed pipe (EPIPE)
+    bool belowSummary = false;  // a small terminal's summary is finished; text goes on below it
+    TakenSignals signals;
+    TerminalView view;
+    OutputBuffer buffer;
+};
+
+// Takes over the terminal on `outputFd` for the console, before its first
+// operation; a key can be awaited where `inputFd` is a terminal too. Closing
+// the display (closeDisplay) makes the final update, shows the cursor at the
+// model's cursor and gives the terminal's mode and the signals back. On a
+// terminal too small for the 80 × 25 summary, the cursor goes instead on a
+// fresh row below what the terminal shows of it (continueBelowSummary, done
+// once), and standard error gets a note that the summary needs 80 × 25,
+// with the terminal's size.
+void openTerminalDisplay(TextConsole& console, TerminalDisplay& terminal, int inputFd, int outputFd);
+
+}  // namespace talwnd

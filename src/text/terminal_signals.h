@@ -1,0 +1,42 @@
+#pragma once
+// The run's signal handling, kept here with the state its handlers need.
+// Ctrl-C never interrupts a run. On a terminal, a signal that ends the
+// process gives the terminal back first (its modes, and the cursor shown
+// below the summary), a suspension gives it back and takes it again on
+// continuing, and a resize has the display drawn anew at its next update.
+//
+// The handlers are installed with SA_RESTART, so most calls go on by
+// themselves after one; sleeps and polls never restart, and the code around
+// them goes on after an interruption itself.
+
+#include <cstdint>
+
+#include "text/terminal_renderer.h"
+
+namespace talwnd {
+
+// The signals whose handling is the run's, as bits.
+struct TakenSignals {
+    std::uint64_t bits = 0;
+};
+
+// Ctrl-C does not interrupt the run.
+void ignoreInterrupt(TakenSignals& taken);
+// A reader of the standard output that went away ends the output, not the run.
+void ignoreBrokenPipe(TakenSignals& taken);
+// Saves the terminal's modes, puts it in the run's mode (keys unechoed) and
+// takes the signals that must give it back. A signal ignored when the run
+// started (as under nohup) stays ignored.
+void holdTerminal(TakenSignals& taken, int inputFd, int outputFd, bool inputIsTerminal, bool colour);
+// Where the cursor goes when a signal ends the run; nowhere until first set,
+// and nowhere again after row 0.
+void cursorOnSignal(TerminalPosition at);
+// Whether the terminal was resized or the run continued after a suspension
+// since the last call: nothing of what it shows is known.
+bool terminalDisturbed();
+// The signals back to their default handling.
+void giveSignalsBack(TakenSignals& taken);
+// The saved modes back; after giveSignalsBack.
+void releaseTerminal();
+
+}  // namespace talwnd

@@ -1,0 +1,72 @@
+#include "app/run.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "base/failure.h"
+#include "report/figure_showing.h"
+#include "support/pseudo_terminal.h"
+#include "support/scratch_directory.h"
+#include "support/terminal_emulator.h"
+#include "text/terminal_display.h"
+
+namespace talwnd {
+namespace {
+
+std::string shownText(const testing::TerminalEmulator& terminal, int row, int column, int length) {
+    std::string text;
+    for (int at = column; at < column + length; ++at) text += terminal.at(row, at).glyph;
+    return text;
+}
+
+// A log that is a pipe whose writer pauses after three transfers: the
+// terminal shows them while the run waits for more, long before the clock
+// would have the display brought up to date after a number of refreshes.
+TEST(Run, OnATerminalWhatWasReadIsShownWhileTheLogWaits) {
+    testing::ScratchDirectory scratch;
+    ASSERT_EQ(::mkfifo("bimodem.log", 0600), 0);
+    testing::PseudoTerminal pty(25, 80);
+    auto display = std::make_unique<TerminalDisplay>();
+    TextConsole console;
+    openTerminalDisplay(console, *display, pty.program, pty.program);
+    bool failed = false;
+    std::thread runner([&] {
+        const char* const environment[] = {nullptr};
+        try {
+            run(console, figuresOnTerminal, environment, {});
+        } catch (const Failure&) {
+            failed = true;
+        }
+    });
+    const int writer = ::open("bimodem.log", O_WRONLY);
+    ASSERT_GE(writer, 0);
+    std::string lines;
+    char line[96];
+    for (int i = 0; i < 3; ++i) {
+        std::snprintf(line, sizeof line, "14:05:33 1 S %8d    0:05 1650.5 FILE.ZIP\r\n", 1000 + i);
+        lines += line;
+    }
+    ASSERT_EQ(::write(writer, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    testing::TerminalEmulator terminal(25, 80);
+    bool shown = false;
+    for (int i = 0; i < 100 && !shown; ++i) {
+        feed(terminal, testing::drain(pty.user, 50));
+        shown = shownText(terminal, 9, 16, 6) == "     3";
+    }
+    ::close(writer);
+    runner.join();
+    closeDisplay(console);
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(shown) << "row 9 shows \"" << shownText(terminal, 9, 1, 80) << '"';
+}
+
+}  // namespace
+}  // namespace talwnd

@@ -1,0 +1,86 @@
+// The program under a limit of its address space (prlimit --as): helper
+// threads and their buffers are optional, so a run that can start at all
+// ends normally, with the same stream and report files as without the limit.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/run_talwnd.h"
+#include "support/scratch_directory.h"
+
+namespace talwnd::testing {
+namespace {
+
+// A sanitizer's shadow memory needs far more address space than any limit
+// here; such a build cannot be run under one.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+// A plain file of 24 MiB, big enough for every kind of helper thread: a few
+// thousand transfers among many connect lines, so the stream stays small.
+std::string bigLog() {
+    std::string log;
+    const std::string connect = "C Connect 14400/ARQ/V42BIS to THE DIGITAL DUNGEON\r\n";
+    char line[96];
+    for (int i = 0; log.size() < (std::size_t{24} << 20); ++i) {
+        if (i % 40 == 0) {
+            std::snprintf(line, sizeof line, "14:05:33 1 %c %8d %4d:%02d%7.1f FILE.ZIP\r\n", i % 3 ? 'R' : 'S',
+                          i * 977 % 900000, i % 7, i % 60, (i * 37 % 30000) / 10.0);
+            log += line;
+        } else if (i % 97 == 0) {
+            log += "14:09:12 0 s  Aborted: carrier lost\r\n";
+        } else {
+            log += connect;
+        }
+    }
+    return log;
+}
+
+struct Outcome {
+    RunResult result;
+    std::string history;
+    std::string ansi;
+};
+
+Outcome runWithReports(std::size_t addressSpaceLimit) {
+    std::filesystem::remove("talwnd.his");
+    std::filesystem::remove("talwnd.ans");
+    Outcome outcome;
+    outcome.result = runTalwnd({.environment = {"CMDLINE=talwnd /H /A"}, .addressSpaceLimit = addressSpaceLimit});
+    if (std::filesystem::exists("talwnd.his")) outcome.history = readFile("talwnd.his");
+    if (std::filesystem::exists("talwnd.ans")) outcome.ansi = readFile("talwnd.ans");
+    return outcome;
+}
+
+TEST(MemoryLimit, EveryRunEndsNormallyWithTheSameOutput) {
+    if (sanitized) GTEST_SKIP() << "a sanitizer needs more address space than these limits";
+    if (!talwndRunsNatively()) GTEST_SKIP() << "an emulator needs more address space than these limits";
+    ScratchDirectory scratch;
+    writeFile("bimodem.log", bigLog());
+    const Outcome free = runWithReports(0);
+    ASSERT_EQ(free.result.exitStatus, 0);
+    ASSERT_FALSE(free.history.empty());
+    ASSERT_FALSE(free.ansi.empty());
+    for (const std::size_t mebibytes : {16, 24, 32, 40, 48, 56, 64, 96, 128}) {
+        const Outcome limited = runWithReports(mebibytes << 20);
+        EXPECT_EQ(limited.result.exitStatus, 0) << mebibytes << " MiB";
+        EXPECT_TRUE(limited.result.output == free.result.output) << mebibytes << " MiB: another stream";
+        EXPECT_EQ(limited.history, free.history) << mebibytes << " MiB";
+        EXPECT_EQ(limited.ansi, free.ansi) << mebibytes << " MiB";
+    }
+}
+
+}  // namespace
+}  // namespace talwnd::testing

@@ -1,0 +1,63 @@
+#include "report/figure_showing.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "support/pseudo_terminal.h"
+#include "text/terminal_display.h"
+
+namespace talwnd {
+namespace {
+
+TransferTotals afterTransfers(int count) {
+    TransferTotals totals;
+    for (int i = 0; i < count; ++i) addCompletedTransfer(totals, Direction::upload, {1000, 0, 5, 1650.5});
+    return totals;
+}
+
+// While refreshes go on, the terminal is brought up to date by the clock
+// alone, with nothing else asking for it.
+TEST(FigureShowing, TerminalIsBroughtUpToDateWhileRefreshesGoOn) {
+    testing::PseudoTerminal pty(25, 80);
+    auto display = std::make_unique<TerminalDisplay>();
+    TextConsole console;
+    openTerminalDisplay(console, *display, pty.program, pty.program);
+    auto shown = std::make_unique<ShownSummary>();
+    shown->showing = &figuresOnTerminal;
+    clearScreen(console);
+    drawFrame(console, "03-07-1991");
+    std::string bytes;
+    for (int i = 1; i <= 5000 && bytes.empty(); ++i) {
+        refreshSummary(console, *shown, afterTransfers(1 + i % 3));
+        ::usleep(200);
+        bytes = testing::drain(pty.user, 0);
+    }
+    EXPECT_NE(bytes.find("\xE2\x95\x94"), std::string::npos);  // the frame corner
+    closeDisplay(console);
+}
+
+// Bringing the display up to date first writes the refresh that waits for
+// it, on every kind of showing.
+TEST(FigureShowing, UpToDateAfterwardsAsIfEveryRefreshWasWritten) {
+    for (const FigureShowing* showing : {&figuresOnModel, &figuresOnTerminal}) {
+        TextConsole everyRefresh;
+        TextConsole console;
+        auto plain = std::make_unique<ScreenSummary>();
+        auto shown = std::make_unique<ShownSummary>();
+        shown->showing = showing;
+        for (int i = 1; i <= 300; ++i) {
+            writeFigures(everyRefresh, *plain, afterTransfers(i % 7));
+            refreshSummary(console, *shown, afterTransfers(i % 7));
+        }
+        bringDisplayUpToDate(console, *shown);
+        EXPECT_EQ(console.screen.cells, everyRefresh.screen.cells);
+        EXPECT_EQ(console.screen.row, everyRefresh.screen.row);
+    }
+}
+
+}  // namespace
+}  // namespace talwnd
