@@ -17,6 +17,7 @@ ShortText locationText(Step step) {
 
 void reportFailure(TextConsole& console, const Failure& failure) {
     updateDisplay(console);
+    continueBelowSummary(console);  // on a small terminal, below the summary rather than off screen
     lineEnd(console);
     writeText(console, failureTextOf(failure.text));
     writeText(console, " in ");

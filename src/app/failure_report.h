@@ -15,7 +15,8 @@ ShortText locationText(Step step);
 // in module TALWND10 at address <location>" and a line end. When standard
 // input and output are terminals, then a line end, "Hit any key to return to
 // system", the key wait and a line end. The display is up to date before and
-// after.
+// after. On a terminal too small for the summary, the report goes on a fresh
+// row below what the terminal shows of it.
 void reportFailure(TextConsole& console, const Failure& failure);
 
 }  // namespace talwnd

@@ -1,20 +1,50 @@
-// talwnd: the transfer log summary. Takes no arguments; the report switches
-// come from the CMDLINE environment variable. Exits with status 0 in every
-// case, after a failure report too.
+// talwnd: the transfer log summary. The report switches come from the
+// CMDLINE environment variable, or from the arguments where it is not set.
+// Exits with status 1 after a failure report, and when the standard output
+// refused bytes for another reason than a closed pipe; else 0.
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <span>
+#include <string_view>
+
 #include "app/failure_report.h"
 #include "app/run.h"
+#include "app/usage.h"
 #include "base/failure.h"
+#include "cmdline/command_line.h"
 #include "report/figure_showing.h"
 #include "text/display.h"
 #include "text/stream_display.h"
 #include "text/terminal_display.h"
 #include "text/text_console.h"
 
-int main() {
+// The build passes the version that CMakeLists.txt gives the project.
+#ifndef TALWND_VERSION
+#error "TALWND_VERSION is not defined"
+#endif
+
+namespace {
+
+// Before anything touches the console or a file.
+int printed(std::string_view text) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    return std::fflush(stdout) == 0 && written ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
     using namespace talwnd;
+    // argv[0] is the name, and may be missing.
+    const std::size_t count = argc > 0 ? static_cast<std::size_t>(argc - 1) : 0;
+    const std::span<const char* const> arguments(argv + (argc > 0 ? 1 : 0), count);
+    switch (requestOf(arguments)) {
+        case Request::help: return printed(usageText());
+        case Request::version: return printed("talwnd " TALWND_VERSION "\n");
+        case Request::run: break;
+    }
     // The display, decided once for the whole run: the terminal where the
     // standard output is one, else the redirected stream. Both are large.
     static TerminalDisplay terminal;
@@ -27,11 +57,13 @@ int main() {
     } else {
         openStreamDisplay(console, stream, 1);
     }
+    int status = 0;
     try {
-        run(console, *showing, environ);
+        run(console, *showing, environ, arguments);
     } catch (const Failure& failure) {
         reportFailure(console, failure);
+        status = 1;
     }
-    closeDisplay(console);
-    return 0;
+    if (closeDisplay(console)) status = 1;
+    return status;
 }

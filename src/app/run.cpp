@@ -5,6 +5,7 @@
 
 #include "app/thread_plan.h"
 #include "base/failure.h"
+#include "cmdline/command_line.h"
 #include "cmdline/switch_scan.h"
 #include "log/log_reader.h"
 #include "log/log_scanner.h"
@@ -73,7 +74,8 @@ void beforeLogRead(void* context) {
 
 }  // namespace
 
-void run(TextConsole& console, const FigureShowing& showing, const char* const* environment) {
+void run(TextConsole& console, const FigureShowing& showing, const char* const* environment,
+         std::span<const char* const> arguments) {
     TransferTotals totals;
     resetTotals(totals);
     clearScreen(console);
@@ -116,7 +118,8 @@ void run(TextConsole& console, const FigureShowing& showing, const char* const* 
     const ReportTexts texts = buildReportTexts(totals);
     placeCursor(console, 21, 1);
     // No default: a report kind without its case is a compiler warning.
-    scanSwitches(environmentValue(environment, "CMDLINE"), [&](Report report) {
+    CommandLineBuffer command;
+    scanSwitches(commandText(findEnvironmentValue(environment, "CMDLINE"), arguments, command), [&](Report report) {
         switch (report) {
             case Report::history: appendHistoryBlock(console, texts, dateText(localDateToday()).view()); return;
             case Report::ansiScreen: appendAnsiScreen(texts, dateText(localDateToday()).view()); return;

@@ -2,6 +2,8 @@
 // The run from start to end: the summary drawn, the log read, the report
 // texts built and the requested report files appended.
 
+#include <span>
+
 #include "report/figure_showing.h"
 #include "text/text_console.h"
 
@@ -9,7 +11,10 @@ namespace talwnd {
 
 // Ends normally, or by throwing the Failure of the step that failed. The
 // figures reach the console's display as `showing` says, chosen with it.
-// `environment` is the process's environment, as `environ`.
-void run(TextConsole& console, const FigureShowing& showing, const char* const* environment);
+// `environment` is the process's environment, as `environ`; `arguments` are
+// the program's, without its name. They carry the switches when CMDLINE is
+// not set.
+void run(TextConsole& console, const FigureShowing& showing, const char* const* environment,
+         std::span<const char* const> arguments);
 
 }  // namespace talwnd

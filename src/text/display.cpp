@@ -6,19 +6,24 @@ namespace talwnd {
 namespace {
 
 void nothing(TextConsole&) {}
+bool neverRefused(const TextConsole&) { return false; }
 
 }  // namespace
 
 Display modelOnlyDisplay() {
-    return {modelText, modelLineEnd, nothing, nothing, nothing, nothing, false, nullptr, nullptr};
+    return {modelText, modelLineEnd, nothing, nothing, nothing, nothing, nothing, neverRefused, false, nullptr, nullptr};
 }
 
 void updateDisplay(TextConsole& console) { console.display.update(console); }
 
-void closeDisplay(TextConsole& console) {
+bool closeDisplay(TextConsole& console) {
     console.display.close(console);
+    const bool refused = console.display.refused(console);
     console.display = modelOnlyDisplay();
+    return refused;
 }
+
+void continueBelowSummary(TextConsole& console) { console.display.continueBelow(console); }
 
 bool keyWaitPossible(const TextConsole& console) { return console.display.keyWaitPossible; }
 

@@ -31,6 +31,15 @@ struct Display {
     // included; a key that sends several bytes counts as one and leaves
     // nothing behind.
     void (*awaitKey)(TextConsole& console);
+    // Before a failure report: on a terminal too small for the 80 × 25
+    // summary, brings it up to date, puts the cursor on a fresh row below
+    // what was drawn, and has the text and line ends that follow written
+    // from there as they come, as UTF-8. Elsewhere, and when done once,
+    // nothing.
+    void (*continueBelow)(TextConsole& console);
+    // Whether bytes for the output were refused for another reason than a
+    // reader that closed its pipe.
+    bool (*refused)(const TextConsole& console);
     bool keyWaitPossible;
     // The state of the kind opened, used by its own operations alone.
     TerminalDisplay* terminal;
@@ -43,8 +52,11 @@ Display modelOnlyDisplay();
 
 // The operations of the console's display, for the code above the console.
 void updateDisplay(TextConsole& console);
-// Leaves the console with the model alone.
-void closeDisplay(TextConsole& console);
+// Leaves the console with the model alone. Returns whether the output
+// refused bytes for another reason than a closed pipe, up to and during the
+// close.
+bool closeDisplay(TextConsole& console);
+void continueBelowSummary(TextConsole& console);
 bool keyWaitPossible(const TextConsole& console);
 void awaitKeyPress(TextConsole& console);
 

@@ -18,6 +18,7 @@ bool writeAll(int fd, const char* bytes, std::size_t length) {
             pollfd ready{fd, POLLOUT, 0};
             ::poll(&ready, 1, -1);
         } else if (written == 0 || errno != EINTR) {
+            if (written == 0) errno = EIO;  // an output that takes nothing is a failed one
             return false;
         }
     }

@@ -1,13 +1,22 @@
 #include "text/stream_display.h"
 
+#include <cerrno>
+
 #include "text/full_write.h"
 
 namespace talwnd {
 namespace {
 
+// A refusal stops the output for the rest of the run, not the run.
+void writeToOutput(StreamDisplay& stream, const char* bytes, std::size_t length) {
+    if (writeAll(stream.outputFd, bytes, length)) return;
+    stream.readerGone = errno == EPIPE;
+    stream.writeFailed = true;
+}
+
 void writeOut(StreamDisplay& stream) {
     if (!stream.writeFailed && stream.buffer.length > 0)
-        stream.writeFailed = !writeAll(stream.outputFd, stream.buffer.bytes.data(), stream.buffer.length);
+        writeToOutput(stream, stream.buffer.bytes.data(), stream.buffer.length);
     stream.buffer.length = 0;
 }
 
@@ -17,7 +26,7 @@ void streamText(TextConsole& console, std::string_view text) {
     if (text.size() > stream.buffer.room()) {
         writeOut(stream);
         if (text.size() > OutputBuffer::capacity) {
-            stream.writeFailed = !writeAll(stream.outputFd, text.data(), text.size());
+            writeToOutput(stream, text.data(), text.size());
             return;
         }
     }
@@ -34,6 +43,11 @@ void closeStream(TextConsole& console) {
     giveSignalsBack(stream.signals);
 }
 
+bool streamRefused(const TextConsole& console) {
+    const StreamDisplay& stream = *console.display.stream;
+    return stream.writeFailed && !stream.readerGone;
+}
+
 void nothing(TextConsole&) {}
 
 }  // namespace
@@ -41,12 +55,14 @@ void nothing(TextConsole&) {}
 void openStreamDisplay(TextConsole& console, StreamDisplay& stream, int outputFd) {
     stream.outputFd = outputFd;
     stream.writeFailed = false;
+    stream.readerGone = false;
     stream.signals = {};
     stream.buffer.length = 0;
     ignoreInterrupt(stream.signals);
     ignoreFileSizeLimit(stream.signals);
     ignoreBrokenPipe(stream.signals);
-    console.display = {streamText, streamLineEnd, nothing, updateStream, closeStream, nothing, false, nullptr, &stream};
+    console.display = {streamText,   streamLineEnd, nothing, updateStream, closeStream, nothing,
+                       nothing,      streamRefused, false,   nullptr,      &stream};
 }
 
 }  // namespace talwnd

@@ -16,6 +16,7 @@ namespace talwnd {
 struct StreamDisplay {
     int outputFd = 1;
     bool writeFailed = false;  // nothing more is written once the output refused bytes
+    bool readerGone = false;   // the refusal was a closed pipe (EPIPE): the reader's choice
     TakenSignals signals;
     OutputBuffer buffer;
 };

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "text/cp437.h"
 #include "text/environment.h"
 #include "text/full_write.h"
 
@@ -20,9 +21,16 @@ constexpr long keyPauseNanoseconds = 200'000'000;
 // The bytes of one key (an escape sequence) arrive within this time.
 constexpr int keyBytesMilliseconds = 50;
 
+// A refusal stops the output for the rest of the run, not the run.
+void writeToOutput(TerminalDisplay& terminal, const char* bytes, std::size_t length) {
+    if (writeAll(terminal.outputFd, bytes, length)) return;
+    terminal.readerGone = errno == EPIPE;
+    terminal.writeFailed = true;
+}
+
 void writeOut(TerminalDisplay& terminal) {
     if (!terminal.writeFailed && terminal.buffer.length > 0)
-        terminal.writeFailed = !writeAll(terminal.outputFd, terminal.buffer.bytes.data(), terminal.buffer.length);
+        writeToOutput(terminal, terminal.buffer.bytes.data(), terminal.buffer.length);
     terminal.buffer.length = 0;
 }
 
@@ -45,6 +53,10 @@ void measureTerminal(TerminalView& view, int fd) {
 
 void updateTerminal(TextConsole& console) {
     TerminalDisplay& terminal = *console.display.terminal;
+    if (terminal.belowSummary) {
+        writeOut(terminal);  // the summary is finished; only the text below it is new
+        return;
+    }
     if (terminalDisturbed()) {
         measureTerminal(terminal.view, terminal.outputFd);
         forgetTerminal(terminal.view);
@@ -56,13 +68,68 @@ void updateTerminal(TextConsole& console) {
 
 void cleared(TextConsole& console) { console.display.terminal->view.clearFirst = true; }
 
+// The summary's end on a terminal too small for it; from now on text and
+// line ends are written where the cursor stands.
+void leaveSummary(const Screen& screen, TerminalDisplay& terminal) {
+    renderLeavingSummary(screen, terminal.view, terminal.buffer);
+    writeOut(terminal);
+    cursorOnSignal({0, 1});  // shown already: a signal now only gives the mode back
+    terminal.belowSummary = true;
+}
+
+// After the run, on the row where the summary was left: the terminal's size
+// then.
+void noteSmallTerminal(TerminalDisplay& terminal) {
+    if (!terminal.belowSummary) return;
+    measureTerminal(terminal.view, terminal.outputFd);
+    if (!terminalTooSmall(terminal.view)) return;
+    char note[smallTerminalNoteCapacity];
+    writeAll(2, note, smallTerminalNote(note, terminal.view));
+}
+
 void closeTerminal(TextConsole& console) {
-    updateTerminal(console);
     TerminalDisplay& terminal = *console.display.terminal;
-    renderCursorShown(console.screen, terminal.view, terminal.buffer);
+    if (!terminal.belowSummary) {
+        updateTerminal(console);
+        if (terminalTooSmall(terminal.view)) leaveSummary(console.screen, terminal);
+        else renderCursorShown(console.screen, terminal.view, terminal.buffer);
+    }
     writeOut(terminal);
     giveSignalsBack(terminal.signals);
     releaseTerminal();
+    noteSmallTerminal(terminal);
+}
+
+// Below a small terminal's summary: code page 437 text as its UTF-8 glyphs,
+// past the screen model.
+void textBelowSummary(TextConsole& console, std::string_view text) {
+    TerminalDisplay& terminal = *console.display.terminal;
+    for (const char byte : text) {
+        const std::string_view glyph = utf8OfCp437(static_cast<std::uint8_t>(byte));
+        if (glyph.size() > terminal.buffer.room()) writeOut(terminal);
+        terminal.buffer.append(glyph);
+    }
+}
+
+void lineEndBelowSummary(TextConsole& console) {
+    TerminalDisplay& terminal = *console.display.terminal;
+    if (terminal.buffer.room() < 2) writeOut(terminal);
+    terminal.buffer.append("\r\n");
+}
+
+void continueBelow(TextConsole& console) {
+    TerminalDisplay& terminal = *console.display.terminal;
+    if (terminal.belowSummary) return;
+    updateTerminal(console);
+    if (!terminalTooSmall(terminal.view)) return;
+    leaveSummary(console.screen, terminal);
+    console.display.text = textBelowSummary;
+    console.display.lineEnd = lineEndBelowSummary;
+}
+
+bool terminalRefused(const TextConsole& console) {
+    const TerminalDisplay& terminal = *console.display.terminal;
+    return terminal.writeFailed && !terminal.readerGone;
 }
 
 // A resize or a continue interrupts the sleep: it sleeps what is left.
@@ -113,6 +180,8 @@ void openTerminalDisplay(TextConsole& console, TerminalDisplay& terminal, int in
     terminal.inputFd = inputFd;
     terminal.outputFd = outputFd;
     terminal.writeFailed = false;
+    terminal.readerGone = false;
+    terminal.belowSummary = false;
     terminal.signals = {};
     terminal.view = TerminalView{};
     terminal.buffer.length = 0;
@@ -122,8 +191,17 @@ void openTerminalDisplay(TextConsole& console, TerminalDisplay& terminal, int in
     ignoreInterrupt(terminal.signals);
     ignoreFileSizeLimit(terminal.signals);
     holdTerminal(terminal.signals, inputFd, outputFd, inputIsTerminal, terminal.view.colour);
-    console.display = {modelText, modelLineEnd, cleared, updateTerminal, closeTerminal, inputIsTerminal ? awaitKey : nothing,
-                       inputIsTerminal, &terminal, nullptr};
+    console.display = {modelText,
+                       modelLineEnd,
+                       cleared,
+                       updateTerminal,
+                       closeTerminal,
+                       inputIsTerminal ? awaitKey : nothing,
+                       continueBelow,
+                       terminalRefused,
+                       inputIsTerminal,
+                       &terminal,
+                       nullptr};
 }
 
 }  // namespace talwnd

@@ -17,7 +17,9 @@ namespace talwnd {
 struct TerminalDisplay {
     int inputFd = 0;
     int outputFd = 1;
-    bool writeFailed = false;  // nothing more is written once the terminal refused bytes
+    bool writeFailed = false;   // nothing more is written once the terminal refused bytes
+    bool readerGone = false;    // the refusal was a closed pipe (EPIPE)
+    bool belowSummary = false;  // a small terminal's summary is finished; text goes on below it
     TakenSignals signals;
     TerminalView view;
     OutputBuffer buffer;
@@ -26,7 +28,11 @@ struct TerminalDisplay {
 // Takes over the terminal on `outputFd` for the console, before its first
 // operation; a key can be awaited where `inputFd` is a terminal too. Closing
 // the display (closeDisplay) makes the final update, shows the cursor at the
-// model's cursor and gives the terminal's mode and the signals back.
+// model's cursor and gives the terminal's mode and the signals back. On a
+// terminal too small for the 80 × 25 summary, the cursor goes instead on a
+// fresh row below what the terminal shows of it (continueBelowSummary, done
+// once), and standard error gets a note that the summary needs 80 × 25,
+// with the terminal's size.
 void openTerminalDisplay(TextConsole& console, TerminalDisplay& terminal, int inputFd, int outputFd);
 
 }  // namespace talwnd

@@ -130,6 +130,60 @@ TerminalPosition cursorBelowContent(const Screen& screen, const TerminalView& vi
     return {std::min({lowest + 1, screenRows, view.rows}), 1};
 }
 
+bool terminalTooSmall(const TerminalView& view) { return view.rows < screenRows || view.columns < screenColumns; }
+
+TerminalPosition freshRowBelowSummary(const Screen& screen, const TerminalView& view) {
+    const int rows = std::min(screenRows, view.rows);
+    const auto columns = static_cast<std::size_t>(std::min(screenColumns, view.columns));
+    int lowest = 0;
+    for (int row = 1; row <= rows; ++row) {
+        const auto& cells = screen.cells[static_cast<std::size_t>(row - 1)];
+        for (std::size_t column = 0; column < columns; ++column)
+            if (cells[column].character != ' ' && cells[column].character != 0) lowest = row;
+    }
+    if (screen.row > lowest && screen.row <= view.rows) return {screen.row, 1};
+    return {lowest + 1, 1};
+}
+
+void renderLeavingSummary(const Screen& screen, TerminalView& view, OutputBuffer& out) {
+    // Reset first, so that a row scrolled in takes the terminal's own colours.
+    if (view.colour) out.append("\x1b[0m");
+    const TerminalPosition fresh = freshRowBelowSummary(screen, view);
+    if (fresh.row > view.rows) {
+        appendCursorMove(out, {view.rows, 1});
+        out.append("\r\n");
+    } else {
+        appendCursorMove(out, fresh);
+    }
+    out.append("\x1b[?25h");
+    view.cursorHidden = false;
+    view.cursorRow = std::min(fresh.row, view.rows);
+    view.cursorColumn = 1;
+    if (view.colour) view.foreground = view.background = unknownColour;
+}
+
+std::size_t smallTerminalNote(char* out, const TerminalView& view) {
+    std::size_t length = 0;
+    const auto put = [&](std::string_view text) {
+        for (const char c : text) out[length++] = c;
+    };
+    const auto putDecimal = [&](int value) {
+        char digits[12];
+        std::size_t count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        while (count > 0) out[length++] = digits[--count];
+    };
+    put("talwnd: the summary needs 80 x 25; this terminal is ");
+    putDecimal(view.columns);
+    put(" x ");
+    putDecimal(view.rows);
+    put("\n");
+    return length;
+}
+
 std::size_t cursorShownSequence(char* out, TerminalPosition at, bool colour) {
     std::size_t length = putCursorMove(out, at);
     const std::string_view reset = colour ? "\x1b[0m\x1b[?25h" : "\x1b[?25h";

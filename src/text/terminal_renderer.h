@@ -3,7 +3,7 @@
 // model: only the cells that changed since the last refresh, placed with
 // absolute cursor moves, in ANSI colours and UTF-8. Pure: it fills a buffer
 // and remembers what the terminal shows; writing the buffer out is the
-// console output's part.
+// terminal display's part.
 
 #include <array>
 #include <cstddef>
@@ -66,6 +66,27 @@ TerminalPosition cursorOnTerminal(const Screen& screen, const TerminalView& view
 // below the lowest row that shows anything, so that whatever the shell
 // writes next leaves the summary whole; the model's cursor when it is lower.
 TerminalPosition cursorBelowContent(const Screen& screen, const TerminalView& view);
+
+// Whether the terminal is smaller than the summary's 80 × 25 cells, so that
+// part of it is not shown.
+bool terminalTooSmall(const TerminalView& view);
+
+// The fresh row for what follows the summary on a terminal too small for
+// it: column 1 of the row below the lowest row shown with anything on it,
+// or of the model's cursor row when that is lower and on the terminal. One
+// past the terminal's last row when that row is taken.
+TerminalPosition freshRowBelowSummary(const Screen& screen, const TerminalView& view);
+
+// Appends the end of the summary on a terminal too small for it: attributes
+// reset, the cursor on the fresh row, reached by one line end past the last
+// row where it lies below the terminal, and shown.
+void renderLeavingSummary(const Screen& screen, TerminalView& view, OutputBuffer& out);
+
+// The line for standard error after a run on a terminal too small for the
+// summary, with the terminal's size, into `out`, which holds
+// smallTerminalNoteCapacity bytes; returns its length.
+inline constexpr std::size_t smallTerminalNoteCapacity = 80;
+std::size_t smallTerminalNote(char* out, const TerminalView& view);
 
 // The bytes of renderCursorShown for a position, into `out`, which holds
 // cursorShownCapacity bytes; returns their number. Safe in a signal handler.

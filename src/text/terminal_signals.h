@@ -30,7 +30,8 @@ void ignoreFileSizeLimit(TakenSignals& taken);
 // takes the signals that must give it back. A signal ignored when the run
 // started (as under nohup) stays ignored.
 void holdTerminal(TakenSignals& taken, int inputFd, int outputFd, bool inputIsTerminal, bool colour);
-// Where the cursor goes when a signal ends the run; nowhere until first set.
+// Where the cursor goes when a signal ends the run; nowhere until first set,
+// and nowhere again after row 0.
 void cursorOnSignal(TerminalPosition at);
 // Whether the terminal was resized or the run continued after a suspension
 // since the last call: nothing of what it shows is known.

@@ -41,7 +41,7 @@ TEST(Run, OnATerminalWhatWasReadIsShownWhileTheLogWaits) {
     std::thread runner([&] {
         const char* const environment[] = {nullptr};
         try {
-            run(console, figuresOnTerminal, environment);
+            run(console, figuresOnTerminal, environment, {});
         } catch (const Failure&) {
             failed = true;
         }

@@ -95,15 +95,15 @@ TEST(RedirectedRun, MissingLogReportsFileNotFoundAndWritesNoReport) {
     const std::string before = todaysDate();
     const RunResult result = runTalwnd({.environment = {"CMDLINE=talwnd /H"}});
     const std::string after = todaysDate();
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     expectFrameThen(before, after, result.output, "\r\nFile not found in module TALWND10 at address 0001:0010\r\n");
     EXPECT_FALSE(std::filesystem::exists("talwnd.his"));
 }
 
 // The failure line after the frame: the text and an address of four and four
-// upper-case hexadecimal digits, then the end of the stream.
+// upper-case hexadecimal digits, then the end of the stream; the status 1.
 void expectFailureAfterFrame(const RunResult& result, const std::string& text) {
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     const std::string frame = crlfLines(frameRows(todaysDate()));
     ASSERT_GE(result.output.size(), frame.size());
     const std::string tail = result.output.substr(frame.size());
@@ -185,8 +185,8 @@ TEST(RedirectedRun, WithoutThreadsTheSameStream) {
         const RunResult threaded = runTalwnd({.environment = {}});
         // Under the address sanitizer, its leak check at exit needs a thread.
         const RunResult alone = runTalwnd({.environment = {"ASAN_OPTIONS=detect_leaks=0"}, .noThreads = true});
-        EXPECT_EQ(threaded.exitStatus, 0);
-        EXPECT_EQ(alone.exitStatus, 0);
+        EXPECT_EQ(threaded.exitStatus, failing ? 1 : 0);
+        EXPECT_EQ(alone.exitStatus, failing ? 1 : 0);
         EXPECT_GT(alone.output.size(), std::size_t{transfers} * 100);
         EXPECT_TRUE(alone.output == threaded.output) << (failing ? "with" : "without") << " a failing line";
     }
@@ -206,7 +206,7 @@ TEST(RedirectedRun, FailureInAPipeDoesNotWaitForItsEnd) {
     close(pipe);
     EXPECT_TRUE(ended);
     const RunResult result = run.get();
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.output.find(failureLine("Overflow")), std::string::npos);
 }
 

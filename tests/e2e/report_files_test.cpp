@@ -151,7 +151,7 @@ TEST(HistoryFileRun, FileSizeLimitIsDiskFullAndLeavesTheFileAsItWas) {
         const std::size_t length = c.before ? c.before->size() : 0;
         const RunResult result =
             runShimmedCapturing({.cmdline = "talwnd /A /H", .fileSizeLimit = static_cast<rlim_t>(length + 600)});
-        EXPECT_EQ(result.exitStatus, 0) << c.name;
+        EXPECT_EQ(result.exitStatus, 1) << c.name;
         EXPECT_TRUE(contains(result.output, failureLine("Disk full"))) << c.name << ": " << result.output;
         EXPECT_EQ(readFile("talwnd.his"), c.before.value_or("")) << c.name;
         EXPECT_FALSE(fs::exists("talwnd.ans")) << "the run ends at the history failure";
@@ -166,7 +166,7 @@ TEST(HistoryFileRun, ReadOnlyFileIsAnAccessErrorAndStaysUnchanged) {
     ::chmod("talwnd.his", 0444);
     if (geteuid() != 0 && ::access("talwnd.his", W_OK) == 0) GTEST_SKIP() << "this user writes files of any mode";
     const RunResult result = runTalwnd({.environment = {"CMDLINE=talwnd /H"}, .unprivileged = true});
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(contains(result.output, failureLine("Path/File access error"))) << result.output;
     EXPECT_EQ(readFile("talwnd.his"), "older history\r\n");
 }
@@ -219,7 +219,7 @@ TEST(HistoryFileRun, FileLockedByAnotherProcessIsPermissionDenied) {
     LockHolder holder("talwnd.his");
     ASSERT_TRUE(holder.locked);
     const RunResult result = runTalwnd({.environment = {"CMDLINE=talwnd /H"}});
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(contains(result.output, failureLine("Permission denied"))) << result.output;
     EXPECT_EQ(readFile("talwnd.his"), "older history\r\n");
 }
@@ -302,7 +302,7 @@ TEST_P(RefusedReportFile, IsAPathFileAccessErrorAndNothingIsWritten) {
     };
     const std::vector<std::string> before = entries();
     const RunResult result = runShimmedCapturing({.cmdline = "talwnd /H"});
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(contains(result.output, failureLine("Path/File access error") + "0004:0010")) << result.output;
     EXPECT_EQ(entries(), before) << "nothing created";
     if (fs::is_regular_file(fs::symlink_status("target"))) {
@@ -374,7 +374,7 @@ TEST(HistoryFileRun, OnlyLinksOfTheUserOrOfRootAreFollowed) {
         const std::string before = todaysDate();
         const RunResult result = runShimmedCapturing({.cmdline = "talwnd /H", .user = runner});
         const std::string after = todaysDate();
-        EXPECT_EQ(result.exitStatus, 0) << c.name;
+        EXPECT_EQ(result.exitStatus, c.followed ? 0 : 1) << c.name;
         const std::string& output = result.output;
         EXPECT_EQ(contains(output, failureLine("Path/File access error")), !c.followed) << c.name << ": " << output;
         EXPECT_TRUE(fs::is_symlink("talwnd.his")) << c.name;
@@ -491,7 +491,7 @@ TEST(HistoryFileRun, FullFileSystemIsDiskFullAndLeavesTheFileAsItWas) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_TRUE(contains(readFile("out"), failureLine("Disk full"))) << readFile("out");
     EXPECT_EQ(readFile("talwnd.his"), old);
 }

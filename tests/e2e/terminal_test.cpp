@@ -1,7 +1,7 @@
 // The program on a real terminal: tmux at 80 x 25, its final screen read
 // back with characters and colours, the cursor, the key wait after a
 // failure, the terminal left usable after SIGTERM and SIGHUP, and Ctrl-C
-// passed over.
+// passed over; and at 60 x 20 and 60 x 15, where the summary does not fit.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -158,21 +158,33 @@ void expectScreen(const Screen& actual, const Screen& expected) {
     }
 }
 
-// A private tmux server with one 80 x 25 pane running talwnd in a scratch
-// directory. The pane's shell records talwnd's process id in "pid" and its
-// exit status in "rc", then stays idle so that the screen stays as the
-// program left it.
+// How the pane is made and what its shell does around talwnd.
+struct PaneSetting {
+    int rows = 25;
+    int columns = 80;
+    std::string redirections;  // for talwnd's own streams, such as "2>note"
+    std::string afterRun;      // shell commands once its status is recorded
+};
+
+// A private tmux server with one pane (80 x 25 unless set) running talwnd in
+// a scratch directory. The pane's shell records talwnd's process id in "pid"
+// and its exit status in "rc", then stays idle so that the screen stays as
+// the program left it.
 struct TmuxPane {
-    TmuxPane(const fs::path& directory, const std::string& cmdline) {
+    TmuxPane(const fs::path& directory, const std::string& cmdline, const PaneSetting& setting = {}) {
         static int sessions = 0;
         server = "talwnd-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
         const fs::path config = directory / "tmux.conf";
-        std::ofstream(config) << "set -g status off\nset -g default-size 80x25\n";
-        const std::string inner = "echo $$ > pid; exec env CMDLINE=" + quoted(cmdline) + " " + TALWND_BINARY;
+        const std::string size = std::to_string(setting.columns) + "x" + std::to_string(setting.rows);
+        std::ofstream(config) << "set -g status off\nset -g default-size " << size << "\n";
+        const std::string inner = "echo $$ > pid; exec env CMDLINE=" + quoted(cmdline) + " " + TALWND_BINARY + " " +
+                                  setting.redirections;
         const std::string shell = "cd " + quoted(directory.string()) + " && sh -c " + quoted(inner) +
-                                  "; echo $? > rc; exec sleep 100000";
-        started = std::system(("tmux -L " + server + " -f " + quoted(config.string()) +
-                               " new-session -d -x 80 -y 25 " + quoted(shell))
+                                  "; echo $? > rc; " + (setting.afterRun.empty() ? "" : setting.afterRun + "; ") +
+                                  "exec sleep 100000";
+        started = std::system(("tmux -L " + server + " -f " + quoted(config.string()) + " new-session -d -x " +
+                               std::to_string(setting.columns) + " -y " + std::to_string(setting.rows) + " " +
+                               quoted(shell))
                                   .c_str()) == 0;
     }
     ~TmuxPane() {
@@ -283,11 +295,91 @@ TEST(TerminalRun, MissingLogWaitsForAKeyThenEnds) {
         if (presses++ % 20 == 0) pane.tmux("send-keys x");
         return finished();
     }));
-    EXPECT_EQ(readFile("rc"), "0\n");
+    EXPECT_EQ(readFile("rc"), "1\n");
     EXPECT_FALSE(fs::exists("talwnd.his"));
     const std::string cursor = pane.cursor();
     EXPECT_EQ(cursor.substr(cursor.rfind(',')), ",1\n") << "cursor shown again: " << cursor;
 }
+
+// The pane's whole text, scrolled-off rows first, as lines without their
+// trailing blanks, up to the last line with anything on it.
+std::vector<std::string> historyLines(const TmuxPane& pane) {
+    std::vector<std::string> lines;
+    const std::string capture = pane.tmux("capture-pane -p -S -");
+    std::size_t start = 0;
+    for (std::size_t end; (end = capture.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = capture.substr(start, end - start);
+        line.erase(line.find_last_not_of(' ') + 1);
+        lines.push_back(line);
+    }
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+// The first `columns` characters of a UTF-8 line, without trailing blanks.
+std::string clipped(const std::string& utf8, int columns) {
+    std::size_t at = 0;
+    for (int column = 0; column < columns && at < utf8.size(); ++column) {
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        at += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    }
+    std::string line = utf8.substr(0, at);
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+}
+
+struct SmallTerminalCase {
+    const char* name;
+    int rows;
+    bool logMissing;  // a failure report, with no key wait: the input is not the terminal
+};
+
+class SmallTerminal : public ::testing::TestWithParam<SmallTerminalCase> {};
+
+// What the terminal shows of the frame stays whole: the failure report, the
+// note and the next prompt come on fresh rows below it, and the note comes
+// on standard error.
+TEST_P(SmallTerminal, NothingLandsOnTheFrameAndTheNoteIsOnStandardError) {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    const SmallTerminalCase& c = GetParam();
+    ScratchDirectory scratch;
+    if (!c.logMissing) writeFile("bimodem.log", "");
+    const std::string before = todaysDate();
+    TmuxPane pane(scratch.path, "talwnd",
+                  {.rows = c.rows, .columns = 60, .redirections = "</dev/null 2>note", .afterRun = "cat note; printf PROMPT"});
+    ASSERT_TRUE(pane.started);
+    ASSERT_TRUE(eventually([&] {
+        const std::vector<std::string> lines = historyLines(pane);
+        return !lines.empty() && lines.back() == "PROMPT";
+    })) << pane.tmux("capture-pane -p -S -");
+    const std::string after = todaysDate();
+    EXPECT_EQ(readFile("rc"), c.logMissing ? "1\n" : "0\n");
+    const std::string note = "talwnd: the summary needs 80 x 25; this terminal is 60 x " + std::to_string(c.rows);
+    EXPECT_EQ(readFile("note"), note + "\n");
+
+    std::vector<std::string> expected;
+    std::vector<std::string> frame = frameRows(after);
+    const std::vector<std::string> lines = historyLines(pane);
+    if (!lines.empty() && lines.size() > 3 && lines[3] != clipped(toUtf8(frame[3]), 60)) frame = frameRows(before);
+    // The terminal's bottom-right cell is never written: that scrolls some terminals.
+    for (int row = 1; row <= std::min(c.rows, 19); ++row)
+        expected.push_back(clipped(toUtf8(frame[static_cast<std::size_t>(row - 1)]), row == c.rows ? 59 : 60));
+    if (c.logMissing) {
+        expected.push_back("");
+        expected.push_back("File not found in module TALWND10 at address 0001:0010");
+    }
+    expected.push_back(note);
+    expected.push_back("PROMPT");
+    EXPECT_EQ(lines, expected);
+    const std::string cursor = pane.cursor();
+    EXPECT_EQ(cursor.substr(cursor.rfind(',')), ",1\n") << "cursor shown: " << cursor;
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalRun, SmallTerminal,
+                         ::testing::Values(SmallTerminalCase{"Rows20", 20, false}, SmallTerminalCase{"Rows15", 15, false},
+                                           SmallTerminalCase{"Rows20MissingLog", 20, true},
+                                           SmallTerminalCase{"Rows15MissingLog", 15, true}),
+                         [](const ::testing::TestParamInfo<SmallTerminalCase>& c) { return std::string(c.param.name); });
 
 // A log of about `megabytes` MB that takes the program a while to read.
 void writeLongLog(int megabytes) {

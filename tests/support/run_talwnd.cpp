@@ -21,9 +21,13 @@ RunResult run(const RunOptions& options, const std::filesystem::path& removedDir
         arguments = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
     if (options.noThreads) arguments.emplace_back(TALWND_REFUSE_THREADS);
     arguments.emplace_back(TALWND_BINARY);
+    arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+    // A vector of its own starts the binary directly, with whatever name it gives.
+    if (options.argv) arguments = *options.argv;
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    std::string path = options.argv ? std::string(TALWND_BINARY) : arguments.front();
     std::vector<std::string> environment = options.environment;
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
@@ -40,23 +44,28 @@ RunResult run(const RunOptions& options, const std::filesystem::path& removedDir
         if (options.addressSpaceLimit != 0 && setrlimit(RLIMIT_AS, &addressSpace) != 0) _exit(125);
         const int input = open("/dev/null", O_RDONLY);
         dup2(input, 0);
-        dup2(pipeEnds[1], 1);
+        const int output = options.outputFile.empty() ? pipeEnds[1] : open(options.outputFile.c_str(), O_WRONLY);
+        dup2(output, 1);
         close(pipeEnds[0]);
         close(pipeEnds[1]);
-        execve(argv[0], argv.data(), envp.data());
+        execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(pipeEnds[1]);
+    if (options.readerGone) close(pipeEnds[0]);
     RunResult result;
     char buffer[65536];
-    for (ssize_t count; (count = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
-        if (count < 0) break;
-        result.output.append(buffer, static_cast<std::size_t>(count));
+    if (!options.readerGone) {
+        for (ssize_t count; (count = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+            if (count < 0) break;
+            result.output.append(buffer, static_cast<std::size_t>(count));
+        }
+        close(pipeEnds[0]);
     }
-    close(pipeEnds[0]);
     int status = 0;
     waitpid(child, &status, 0);
     if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,15 @@ struct RunOptions {
     bool unprivileged = false;             // bound by file modes: as root, run as the user nobody
     bool noThreads = false;                // with every thread it asks for refused
     std::size_t addressSpaceLimit = 0;     // bytes of address space it may use (prlimit --as); 0 for no limit
+    std::vector<std::string> arguments{};  // after the program's name, which is the binary's path
+    std::optional<std::vector<std::string>> argv{};  // instead: the whole vector, name included; may be empty
+    std::string outputFile{};              // standard output opened from this file instead of captured
+    bool readerGone = false;               // standard output a pipe that nobody reads any more
 };
 
 struct RunResult {
     int exitStatus = -1;  // -1 when it did not exit normally
+    int signal = 0;       // the signal that ended it, if one did
     std::string output;
 };
 

@@ -43,18 +43,23 @@ void control(TerminalEmulator& t, std::string_view params, char final) {
     }
 }
 
+// To the next row, scrolling at the last, in the column it is in.
+void lineFeed(TerminalEmulator& t) {
+    if (t.row == t.rows) {
+        ++t.scrolls;
+        t.cells.erase(t.cells.begin());
+        t.cells.emplace_back(static_cast<std::size_t>(t.columns));
+    } else {
+        ++t.row;
+    }
+    t.waitingToWrap = false;
+}
+
 void put(TerminalEmulator& t, std::string glyph) {
     if (t.waitingToWrap) {
         ++t.wraps;
         t.column = 1;
-        if (t.row == t.rows) {
-            ++t.scrolls;
-            t.cells.erase(t.cells.begin());
-            t.cells.emplace_back(static_cast<std::size_t>(t.columns));
-        } else {
-            ++t.row;
-        }
-        t.waitingToWrap = false;
+        lineFeed(t);
     }
     if (t.row == t.rows && t.column == t.columns) ++t.bottomRightWrites;
     EmulatedCell& cell = t.cells[static_cast<std::size_t>(t.row - 1)][static_cast<std::size_t>(t.column - 1)];
@@ -84,6 +89,13 @@ void feed(TerminalEmulator& t, std::string_view bytes) {
             }
             control(t, bytes.substr(i + 2, end - i - 2), bytes[end]);
             i = end + 1;
+        } else if (lead == '\r') {
+            t.column = 1;
+            t.waitingToWrap = false;
+            ++i;
+        } else if (lead == '\n') {
+            lineFeed(t);
+            ++i;
         } else if (lead < 0x20 || lead == 0x7F) {
             t.unknown.push_back("control " + std::to_string(lead));
             ++i;

@@ -1,7 +1,8 @@
 #pragma once
 // A small terminal that understands what the console output sends (cursor
-// moves, colours, erase, cursor visibility, UTF-8) and notes everything a
-// careful program never makes it do: wrap, scroll, or receive anything else.
+// moves, colours, erase, cursor visibility, UTF-8, carriage return and line
+// feed) and notes everything a careful program never makes it do: wrap,
+// scroll, or receive anything else.
 
 #include <string>
 #include <string_view>

@@ -23,6 +23,15 @@ TEST(Environment, ExactNameFirstEntryValueAfterTheEquals) {
     for (const auto& c : cases) EXPECT_EQ(environmentValue(environment, c.name), c.value) << c.name;
 }
 
+// Set to the empty text is set; the two read alike only as a value.
+TEST(Environment, SetEmptyIsFoundUnsetIsNot) {
+    const char* const environment[] = {"EMPTY=", "NOEQUALS", "cmdline=x", nullptr};
+    EXPECT_EQ(findEnvironmentValue(environment, "EMPTY"), std::optional<std::string_view>(""));
+    for (const char* name : {"NOEQUALS", "CMDLINE", "MISSING"})
+        EXPECT_EQ(findEnvironmentValue(environment, name), std::nullopt) << name;
+    EXPECT_EQ(findEnvironmentValue(nullptr, "CMDLINE"), std::nullopt);
+}
+
 TEST(Environment, NoEnvironmentAtAll) {
     const char* const empty[] = {nullptr};
     EXPECT_EQ(environmentValue(empty, "CMDLINE"), "");

@@ -81,17 +81,30 @@ TEST(RedirectedOutput, LongStreamArrivesWholeAndInOrder) {
     EXPECT_EQ(testing::readFile("out"), expected);
 }
 
-TEST(RedirectedOutput, ReaderThatWentAwayEndsTheOutputNotTheRun) {
+// A refusal ends the output, not the run; only one that is not the
+// reader's own choice counts as the output refused.
+TEST(RedirectedOutput, RefusedWritesEndTheOutputNotTheRun) {
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
     ::close(pipeEnds[0]);
-    Console c;
-    c.open(pipeEnds[1]);
-    writeLine(c.console, "nobody reads this");
-    updateDisplay(c.console);
-    EXPECT_TRUE(c.display->writeFailed);
-    closeDisplay(c.console);
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    const struct {
+        const char* name;
+        int fd;
+        bool refused;
+    } cases[] = {{"closed pipe", pipeEnds[1], false}, {"full device", full, true}};
+    for (const auto& c : cases) {
+        Console console;
+        console.open(c.fd);
+        writeLine(console.console, "nobody reads this");
+        updateDisplay(console.console);
+        EXPECT_TRUE(console.display->writeFailed) << c.name;
+        writeLine(console.console, std::string(100000, 'x'));  // past the buffer: written at once, or not
+        EXPECT_EQ(closeDisplay(console.console), c.refused) << c.name;
+    }
     ::close(pipeEnds[1]);
+    ::close(full);
 }
 
 TEST(RedirectedOutput, CtrlCIsIgnoredFromOpenToClose) {

@@ -77,16 +77,33 @@ TEST(TerminalOutput, RunModeDuringTheRunAndTheFoundModeAfter) {
 }
 
 TEST(TerminalOutput, TerminalShowsTheModelAndEndsWithTheCursorShownAtIt) {
-    for (const auto& [rows, columns] : {std::pair{25, 80}, std::pair{24, 80}, std::pair{40, 100}}) {
+    const struct {
+        int rows;
+        int columns;
+        const char* end;
+    } cases[] = {
+        {25, 80, "\x1b[21;1H\x1b[0m\x1b[?25h"},
+        {40, 100, "\x1b[21;1H\x1b[0m\x1b[?25h"},
+        // Too small for the model's last row: the end below the summary,
+        // and a note on standard error, which this test does not want.
+        {24, 80, "\x1b[0m\x1b[21;1H\x1b[?25h"},
+    };
+    for (const auto& [rows, columns, end] : cases) {
         Pty pty(rows, columns);
         ::unsetenv("NO_COLOR");
         Console c;
         c.open(pty.program, pty.program);
         drawSomething(c.console);
+        const int error = ::dup(2);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, 2);
         closeDisplay(c.console);
+        ::dup2(error, 2);
+        ::close(quiet);
+        ::close(error);
         const std::string bytes = drain(pty.user);
         EXPECT_EQ(bytes.substr(0, 6), "\x1b[?25l");
-        EXPECT_EQ(bytes.substr(bytes.size() - 17), "\x1b[21;1H\x1b[0m\x1b[?25h");
+        EXPECT_EQ(bytes.substr(bytes.size() - 17), end);
         testing::TerminalEmulator terminal(rows, columns);
         feed(terminal, bytes);
         expectShows(terminal, c.console);
@@ -97,6 +114,103 @@ TEST(TerminalOutput, TerminalShowsTheModelAndEndsWithTheCursorShownAtIt) {
         EXPECT_EQ(terminal.scrolls + terminal.wraps + terminal.bottomRightWrites, 0);
         EXPECT_TRUE(terminal.unknown.empty());
     }
+}
+
+// What a run on a terminal smaller than 80 x 25 leaves: the terminal
+// emulated from the bytes, and what reached standard error.
+struct SmallTerminalRun {
+    testing::TerminalEmulator terminal;
+    std::string note;
+};
+
+// In a child, whose standard error is a pipe: the console on a terminal of
+// the given size, something drawn, then with `report` a line written after
+// continueBelowSummary, as a failure report does.
+SmallTerminalRun runOnSmallTerminal(int rows, int columns, bool report) {
+    Pty pty(rows, columns);
+    int errorPipe[2];
+    if (::pipe(errorPipe) != 0) return {testing::TerminalEmulator(rows, columns), "no pipe"};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(errorPipe[1], 2);
+        ::close(errorPipe[0]);
+        Console c;
+        c.open(pty.program, pty.program);
+        drawSomething(c.console);
+        for (int row = 10; row <= 18; ++row) {
+            placeCursor(c.console, row, 6);
+            writeText(c.console, "\xBA");
+        }
+        placeCursor(c.console, 19, 6);
+        writeText(c.console, "\xC8\xCD");  // the frame's last row
+        placeCursor(c.console, 21, 1);
+        if (report) {
+            continueBelowSummary(c.console);
+            lineEnd(c.console);
+            writeLine(c.console, "Report \xBA");
+        }
+        closeDisplay(c.console);
+        ::_exit(0);
+    }
+    ::close(errorPipe[1]);
+    ::waitpid(child, nullptr, 0);
+    SmallTerminalRun run{testing::TerminalEmulator(rows, columns), drain(errorPipe[0])};
+    ::close(errorPipe[0]);
+    feed(run.terminal, drain(pty.user));
+    return run;
+}
+
+std::string rowText(const testing::TerminalEmulator& terminal, int row) {
+    std::string text;
+    for (int column = 1; column <= terminal.columns; ++column) text += terminal.at(row, column).glyph;
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST(TerminalOutput, SmallTerminalEndsOnAFreshRowBelowTheSummaryAndSaysSo) {
+    const struct {
+        int rows;
+        bool report;
+        int frameScrolledBy;  // rows the terminal scrolled: one line end past its last row, and the report's
+        int cursorRow;
+    } cases[] = {
+        {20, false, 0, 20},  // the row below the frame is free
+        {15, false, 1, 15},  // the frame fills the terminal: one line end makes a row
+        {20, true, 2, 20},   // the report's rows scroll the terminal
+        {15, true, 3, 15},
+    };
+    for (const auto& c : cases) {
+        const SmallTerminalRun run = runOnSmallTerminal(c.rows, 60, c.report);
+        const std::string name = std::to_string(c.rows) + (c.report ? " rows with a report" : " rows");
+        EXPECT_EQ(run.note, "talwnd: the summary needs 80 x 25; this terminal is 60 x " + std::to_string(c.rows) + "\n")
+            << name;
+        EXPECT_EQ(run.terminal.scrolls, c.frameScrolledBy) << name;
+        EXPECT_EQ(run.terminal.wraps + run.terminal.bottomRightWrites, 0) << name;
+        EXPECT_TRUE(run.terminal.unknown.empty()) << name;
+        EXPECT_TRUE(run.terminal.cursorVisible) << name;
+        EXPECT_EQ(run.terminal.row, c.cursorRow) << name;
+        EXPECT_EQ(run.terminal.column, 1) << name;
+        EXPECT_EQ(rowText(run.terminal, c.cursorRow), "") << name << ": the cursor's row is fresh";
+        if (c.report) {
+            EXPECT_EQ(rowText(run.terminal, c.cursorRow - 1), "Report \u2551") << name;
+            EXPECT_EQ(rowText(run.terminal, c.cursorRow - 2), "") << name;
+        }
+        // The lowest row shown of what was drawn, moved up by the scrolls.
+        const int frameEnd = std::min(19, c.rows) - c.frameScrolledBy;
+        EXPECT_EQ(rowText(run.terminal, frameEnd), c.rows > 19 ? "     \u255A\u2550" : "     \u2551")
+            << name << ": the frame stays whole";
+    }
+}
+
+TEST(TerminalOutput, LargeEnoughTerminalIgnoresTheCallForAFreshRow) {
+    Pty pty(25, 80);
+    Console c;
+    c.open(pty.program, pty.program);
+    drawSomething(c.console);
+    continueBelowSummary(c.console);
+    writeText(c.console, "X");
+    closeDisplay(c.console);
+    EXPECT_FALSE(c.display->belowSummary);
+    EXPECT_EQ(c.console.screen.cells[20][0].character, 'X') << "written into the model at row 21";
 }
 
 TEST(TerminalOutput, NoColourWhenNoColorIsSetAndNotEmpty) {

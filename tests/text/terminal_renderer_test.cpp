@@ -204,6 +204,74 @@ TEST(TerminalRenderer, CursorAfterASignalGoesBelowWhatTheScreenShows) {
     }
 }
 
+// A frame side down column 6, rows 3 to `lastRow`.
+void drawSideDownTo(TextConsole& console, int lastRow) {
+    clearScreen(console);
+    for (int row = 3; row <= lastRow; ++row) {
+        placeCursor(console, row, 6);
+        writeText(console, "\xBA");
+    }
+}
+
+TEST(TerminalRenderer, FreshRowGoesBelowWhatTheTerminalShows) {
+    const struct {
+        int lastRow;  // the lowest row written, at column 6
+        int cursorRow;
+        int terminalRows;
+        int terminalColumns;
+        int freshRow;  // one past the terminal: reached by a line end
+    } cases[] = {
+        {19, 21, 20, 60, 20},  // below the frame; the cursor's row is off the terminal
+        {19, 21, 15, 60, 16},  // the frame fills the terminal
+        {19, 21, 30, 60, 21},  // the cursor's own row, lower and on the terminal
+        {19, 21, 24, 80, 21},
+        {19, 18, 22, 60, 20},  // during the scan: the cursor is within the frame
+        {22, 21, 24, 70, 23},  // below a failure report
+    };
+    for (const auto& c : cases) {
+        TextConsole console;
+        drawSideDownTo(console, c.lastRow);
+        placeCursor(console, c.cursorRow, 1);
+        const TerminalView view = viewOfSize(c.terminalRows, c.terminalColumns);
+        EXPECT_TRUE(terminalTooSmall(view));
+        const TerminalPosition fresh = freshRowBelowSummary(console.screen, view);
+        EXPECT_EQ(fresh.row, c.freshRow) << c.terminalRows << " rows, cursor on " << c.cursorRow;
+        EXPECT_EQ(fresh.column, 1);
+    }
+    EXPECT_FALSE(terminalTooSmall(viewOfSize(25, 80)));
+    EXPECT_FALSE(terminalTooSmall(viewOfSize(40, 100)));
+}
+
+TEST(TerminalRenderer, LeavingTheSummaryResetsMovesAndShowsTheCursor) {
+    TextConsole console;
+    drawSideDownTo(console, 19);
+    placeCursor(console, 21, 1);
+    const struct {
+        int rows;
+        bool colour;
+        const char* sequence;
+    } cases[] = {
+        {20, true, "\x1b[0m\x1b[20;1H\x1b[?25h"},
+        {15, true, "\x1b[0m\x1b[15;1H\r\n\x1b[?25h"},
+        {15, false, "\x1b[15;1H\r\n\x1b[?25h"},
+    };
+    for (const auto& c : cases) {
+        TerminalView view = viewOfSize(c.rows, 60, c.colour);
+        OutputBuffer out;
+        renderLeavingSummary(console.screen, view, out);
+        EXPECT_EQ(out.view(), c.sequence) << c.rows;
+        EXPECT_EQ(view.cursorRow, std::min(c.rows, 20));
+    }
+}
+
+TEST(TerminalRenderer, SmallTerminalNoteGivesTheSize) {
+    char note[smallTerminalNoteCapacity];
+    EXPECT_EQ(std::string(note, smallTerminalNote(note, viewOfSize(15, 60))),
+              "talwnd: the summary needs 80 x 25; this terminal is 60 x 15\n");
+    EXPECT_EQ(std::string(note, smallTerminalNote(note, viewOfSize(65535, 65535))),
+              "talwnd: the summary needs 80 x 25; this terminal is 65535 x 65535\n");
+}
+
 TEST(TerminalRenderer, ForgottenTerminalIsErasedAndDrawnAgain) {
     TerminalEmulator terminal(25, 80);
     TextConsole console;

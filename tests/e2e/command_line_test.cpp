@@ -1,0 +1,159 @@
+// What the program makes of its arguments: --help and --version answered
+// without a run, the switches taken from the arguments when CMDLINE is not
+// set at all, and the arguments ignored when it is set, even to the empty
+// text.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/pseudo_terminal.h"
+#include "support/run_talwnd.h"
+#include "support/scratch_directory.h"
+
+namespace talwnd::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string sampleLog() { return readFile(fs::path(TALWND_SOURCE_DIR) / "examples" / "bimodem.log"); }
+
+// The version that CMakeLists.txt gives the project.
+std::string projectVersion() {
+    const std::string lists = readFile(fs::path(TALWND_SOURCE_DIR) / "CMakeLists.txt");
+    std::smatch match;
+    if (!std::regex_search(lists, match, std::regex(R"(project\(talwnd VERSION ([0-9.]+))"))) return "none";
+    return match[1];
+}
+
+std::vector<std::string> entriesHere() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// Started with the standard input and output on a terminal, as a user types
+// it: what reaches the terminal, and the exit status.
+struct TerminalResult {
+    int exitStatus = -1;
+    std::string output;
+};
+
+TerminalResult runOnTerminal(const std::vector<std::string>& arguments) {
+    PseudoTerminal pty(25, 80);
+    std::vector<std::string> words{TALWND_BINARY};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    char* envp[] = {nullptr};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pty.program, 0);
+        dup2(pty.program, 1);
+        execve(TALWND_BINARY, argv.data(), envp);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    TerminalResult result;
+    result.output = drain(pty.user);
+    if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+    return result;
+}
+
+TEST(HelpAndVersion, AnsweredWithoutARunAndWithoutTouchingAnything) {
+    ScratchDirectory scratch;
+    const struct {
+        const char* argument;
+        const char* shape;  // what the whole output must match
+    } cases[] = {
+        {"--help", "Usage: talwnd [^]*"},
+        {"-h", "Usage: talwnd [^]*"},
+        {"--version", "talwnd [0-9.]+\n"},
+    };
+    for (const auto& c : cases) {
+        for (const char* cmdline : {static_cast<const char*>(nullptr), "CMDLINE=talwnd /H /A"}) {
+            const std::string name = std::string(c.argument) + (cmdline ? " with CMDLINE" : "");
+            std::vector<std::string> environment;
+            if (cmdline) environment.emplace_back(cmdline);
+            const RunResult result = runTalwnd({.environment = environment, .arguments = {c.argument}});
+            EXPECT_EQ(result.exitStatus, 0) << name;
+            EXPECT_TRUE(std::regex_match(result.output, std::regex(c.shape))) << name << ": " << result.output;
+            EXPECT_TRUE(entriesHere().empty()) << name << ": no file touched";
+            const TerminalResult onTerminal = runOnTerminal({c.argument});
+            EXPECT_EQ(onTerminal.exitStatus, 0) << name;
+            EXPECT_EQ(onTerminal.output.find('\x1b'), std::string::npos) << name << ": the screen is left alone";
+        }
+    }
+    EXPECT_EQ(runTalwnd({.environment = {}, .arguments = {"--version"}}).output, "talwnd " + projectVersion() + "\n");
+}
+
+TEST(HelpAndVersion, UsageCoversFilesSwitchesCmdlineExitStatusAndTheManual) {
+    ScratchDirectory scratch;
+    const std::string usage = runTalwnd({.environment = {}, .arguments = {"--help"}}).output;
+    for (const char* topic : {"bimodem.log", "talwnd.his", "talwnd.ans", "/H", "/A", "CMDLINE", "Exit status",
+                              "man talwnd", "--version"})
+        EXPECT_NE(usage.find(topic), std::string::npos) << topic;
+    std::size_t start = 0;
+    for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
+}
+
+struct ArgumentCase {
+    const char* name;
+    std::optional<std::string> cmdline;
+    std::vector<std::string> arguments;
+    bool history;
+    bool ansi;
+};
+
+class Arguments : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(Arguments, ChooseTheReportsOnlyWithoutCmdline) {
+    ScratchDirectory scratch;
+    writeFile("bimodem.log", sampleLog());
+    std::vector<std::string> environment;
+    if (GetParam().cmdline) environment.push_back("CMDLINE=" + *GetParam().cmdline);
+    const RunResult result = runTalwnd({.environment = environment, .arguments = GetParam().arguments});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(fs::exists("talwnd.his"), GetParam().history);
+    EXPECT_EQ(fs::exists("talwnd.ans"), GetParam().ansi);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, Arguments,
+    ::testing::Values(ArgumentCase{"HistoryAndAnsi", std::nullopt, {"/H", "/A"}, true, true},
+                      ArgumentCase{"BothInOneArgument", std::nullopt, {"/a/h"}, true, true},
+                      ArgumentCase{"AnsiOnly", std::nullopt, {"/A"}, false, true},
+                      ArgumentCase{"SwitchNotAtTheEnd", std::nullopt, {"/H", "x"}, false, false},
+                      ArgumentCase{"HelpAmongOthers", std::nullopt, {"--help", "/H"}, true, false},
+                      ArgumentCase{"CmdlineWithoutSwitches", "talwnd", {"/H", "/A"}, false, false},
+                      ArgumentCase{"CmdlineEmpty", "", {"/H", "/A"}, false, false},
+                      ArgumentCase{"CmdlineAnsi", "talwnd /A", {"/H"}, false, true}),
+    [](const ::testing::TestParamInfo<ArgumentCase>& c) { return std::string(c.param.name); });
+
+// The name the program was started under is not read: "/a" would be an
+// ANSI switch, and a missing name changes nothing.
+TEST(Arguments, TheProgramsOwnNameIsNotRead) {
+    ScratchDirectory scratch;
+    writeFile("bimodem.log", sampleLog());
+    EXPECT_EQ(runTalwnd({.environment = {}, .argv = std::vector<std::string>{"/a", "/H"}}).exitStatus, 0);
+    EXPECT_TRUE(fs::exists("talwnd.his"));
+    EXPECT_FALSE(fs::exists("talwnd.ans"));
+    fs::remove("talwnd.his");
+    EXPECT_EQ(runTalwnd({.environment = {}, .argv = std::vector<std::string>{}}).exitStatus, 0);
+    EXPECT_FALSE(fs::exists("talwnd.his"));
+    EXPECT_FALSE(fs::exists("talwnd.ans"));
+}
+
+}  // namespace
+}  // namespace talwnd::testing
