@@ -6,7 +6,7 @@
 // does not interrupt the run, and a reader that went away ends the output,
 // not the run.
 
-#include "text/output_buffer.h"
+#include "text/display_output.h"
 #include "text/terminal_signals.h"
 #include "text/text_console.h"
 
@@ -14,11 +14,8 @@ namespace talwnd {
 
 // Large (64 KiB): one for the whole run.
 struct StreamDisplay {
-    int outputFd = 1;
-    bool writeFailed = false;  // nothing more is written once the output refused bytes
-    bool readerGone = false;   // the refusal was a closed pipe (EPIPE): the reader's choice
+    DisplayOutput output;
     TakenSignals signals;
-    OutputBuffer buffer;
 };
 
 // Sends the console's text to `outputFd`, from before its first operation.

@@ -21,19 +21,6 @@ constexpr long keyPauseNanoseconds = 200'000'000;
 // The bytes of one key (an escape sequence) arrive within this time.
 constexpr int keyBytesMilliseconds = 50;
 
-// A refusal stops the output for the rest of the run, not the run.
-void writeToOutput(TerminalDisplay& terminal, const char* bytes, std::size_t length) {
-    if (writeAll(terminal.outputFd, bytes, length)) return;
-    terminal.readerGone = errno == EPIPE;
-    terminal.writeFailed = true;
-}
-
-void writeOut(TerminalDisplay& terminal) {
-    if (!terminal.writeFailed && terminal.buffer.length > 0)
-        writeToOutput(terminal, terminal.buffer.bytes.data(), terminal.buffer.length);
-    terminal.buffer.length = 0;
-}
-
 // While a key is awaited: every key, Ctrl-C, Ctrl-S and Ctrl-V included, is
 // read at once and not echoed.
 termios keyWaitModeOf(termios mode) {
@@ -54,16 +41,16 @@ void measureTerminal(TerminalView& view, int fd) {
 void updateTerminal(TextConsole& console) {
     TerminalDisplay& terminal = *console.display.terminal;
     if (terminal.belowSummary) {
-        writeOut(terminal);  // the summary is finished; only the text below it is new
+        writeOut(terminal.output);  // the summary is finished; only the text below it is new
         return;
     }
     if (terminalDisturbed()) {
-        measureTerminal(terminal.view, terminal.outputFd);
+        measureTerminal(terminal.view, terminal.output.fd);
         forgetTerminal(terminal.view);
     }
-    renderChanges(console.screen, terminal.view, terminal.buffer);
+    renderChanges(console.screen, terminal.view, terminal.output.buffer);
     cursorOnSignal(cursorBelowContent(console.screen, terminal.view));
-    writeOut(terminal);
+    writeOut(terminal.output);
 }
 
 void cleared(TextConsole& console) { console.display.terminal->view.clearFirst = true; }
@@ -71,8 +58,8 @@ void cleared(TextConsole& console) { console.display.terminal->view.clearFirst =
 // The summary's end on a terminal too small for it; from now on text and
 // line ends are written where the cursor stands.
 void leaveSummary(const Screen& screen, TerminalDisplay& terminal) {
-    renderLeavingSummary(screen, terminal.view, terminal.buffer);
-    writeOut(terminal);
+    renderLeavingSummary(screen, terminal.view, terminal.output.buffer);
+    writeOut(terminal.output);
     cursorOnSignal({0, 1});  // shown already: a signal now only gives the mode back
     terminal.belowSummary = true;
 }
@@ -81,7 +68,7 @@ void leaveSummary(const Screen& screen, TerminalDisplay& terminal) {
 // then.
 void noteSmallTerminal(TerminalDisplay& terminal) {
     if (!terminal.belowSummary) return;
-    measureTerminal(terminal.view, terminal.outputFd);
+    measureTerminal(terminal.view, terminal.output.fd);
     if (!terminalTooSmall(terminal.view)) return;
     char note[smallTerminalNoteCapacity];
     writeAll(2, note, smallTerminalNote(note, terminal.view));
@@ -92,9 +79,9 @@ void closeTerminal(TextConsole& console) {
     if (!terminal.belowSummary) {
         updateTerminal(console);
         if (terminalTooSmall(terminal.view)) leaveSummary(console.screen, terminal);
-        else renderCursorShown(console.screen, terminal.view, terminal.buffer);
+        else renderCursorShown(console.screen, terminal.view, terminal.output.buffer);
     }
-    writeOut(terminal);
+    writeOut(terminal.output);
     giveSignalsBack(terminal.signals);
     releaseTerminal();
     noteSmallTerminal(terminal);
@@ -106,15 +93,15 @@ void textBelowSummary(TextConsole& console, std::string_view text) {
     TerminalDisplay& terminal = *console.display.terminal;
     for (const char byte : text) {
         const std::string_view glyph = utf8OfCp437(static_cast<std::uint8_t>(byte));
-        if (glyph.size() > terminal.buffer.room()) writeOut(terminal);
-        terminal.buffer.append(glyph);
+        if (glyph.size() > terminal.output.buffer.room()) writeOut(terminal.output);
+        terminal.output.buffer.append(glyph);
     }
 }
 
 void lineEndBelowSummary(TextConsole& console) {
     TerminalDisplay& terminal = *console.display.terminal;
-    if (terminal.buffer.room() < 2) writeOut(terminal);
-    terminal.buffer.append("\r\n");
+    if (terminal.output.buffer.room() < 2) writeOut(terminal.output);
+    terminal.output.buffer.append("\r\n");
 }
 
 void continueBelow(TextConsole& console) {
@@ -127,10 +114,7 @@ void continueBelow(TextConsole& console) {
     console.display.lineEnd = lineEndBelowSummary;
 }
 
-bool terminalRefused(const TextConsole& console) {
-    const TerminalDisplay& terminal = *console.display.terminal;
-    return terminal.writeFailed && !terminal.readerGone;
-}
+bool terminalRefused(const TextConsole& console) { return outputRefused(console.display.terminal->output); }
 
 // A resize or a continue interrupts the sleep: it sleeps what is left.
 void pauseBeforeKeyWait() {
@@ -178,13 +162,10 @@ void nothing(TextConsole&) {}
 
 void openTerminalDisplay(TextConsole& console, TerminalDisplay& terminal, int inputFd, int outputFd) {
     terminal.inputFd = inputFd;
-    terminal.outputFd = outputFd;
-    terminal.writeFailed = false;
-    terminal.readerGone = false;
+    openOutput(terminal.output, outputFd);
     terminal.belowSummary = false;
     terminal.signals = {};
     terminal.view = TerminalView{};
-    terminal.buffer.length = 0;
     const bool inputIsTerminal = ::isatty(inputFd) == 1;
     terminal.view.colour = environmentValue(environ, "NO_COLOR").empty();
     measureTerminal(terminal.view, outputFd);

@@ -6,7 +6,7 @@
 // not echoed, the cursor is hidden, Ctrl-C does not interrupt the run and a
 // signal that ends the process gives the terminal back first.
 
-#include "text/output_buffer.h"
+#include "text/display_output.h"
 #include "text/terminal_renderer.h"
 #include "text/terminal_signals.h"
 #include "text/text_console.h"
@@ -16,13 +16,10 @@ namespace talwnd {
 // Large (about 70 KiB): one for the whole run.
 struct TerminalDisplay {
     int inputFd = 0;
-    int outputFd = 1;
-    bool writeFailed = false;   // nothing more is written once the terminal refused bytes
-    bool readerGone = false;    // the refusal was a closed pipe (EPIPE)
+    DisplayOutput output;
     bool belowSummary = false;  // a small terminal's summary is finished; text goes on below it
     TakenSignals signals;
     TerminalView view;
-    OutputBuffer buffer;
 };
 
 // Takes over the terminal on `outputFd` for the console, before its first

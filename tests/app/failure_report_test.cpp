@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "support/screen_rows.h"
 #include "support/pseudo_terminal.h"
 #include "support/terminal_emulator.h"
 #include "text/stream_display.h"
@@ -16,12 +17,7 @@
 namespace talwnd {
 namespace {
 
-std::string rowText(const TextConsole& console, int row) {
-    std::string text;
-    for (const Cell& cell : console.screen.cells[static_cast<std::size_t>(row - 1)])
-        text += static_cast<char>(cell.character);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
+using testing::rowText;
 
 TEST(FailureReport, LocationIsTheStepInTwoGroupsOfFourHexDigits) {
     EXPECT_EQ(locationText(Step::openLog).view(), "0001:0010");

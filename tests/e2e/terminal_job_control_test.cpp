@@ -18,30 +18,12 @@
 #include <gtest/gtest.h>
 
 #include "support/scratch_directory.h"
+#include "support/shell_command.h"
 
 namespace talwnd::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string commandOutput(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[4096];
-    for (std::size_t count; (count = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, count);
-    pclose(pipe);
-    return output;
-}
-
-// Polls until the condition holds or about ten seconds have passed.
-bool eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 1000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
 
 // The state letter of a process (R, S, T, Z ...), or 0 when it is gone.
 char processState(pid_t pid) {

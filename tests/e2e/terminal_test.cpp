@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "support/scratch_directory.h"
+#include "support/shell_command.h"
 #include "support/summary_layout.h"
 
 namespace talwnd::testing {
@@ -30,16 +31,6 @@ std::string quoted(const std::string& text) {
     std::string out = "'";
     for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
-}
-
-std::string commandOutput(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[4096];
-    for (std::size_t count; (count = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, count);
-    pclose(pipe);
-    return output;
 }
 
 bool tmuxAvailable() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
@@ -208,15 +199,6 @@ struct TmuxPane {
     std::string server;
     bool started = false;
 };
-
-// Polls until the condition holds or about thirty seconds have passed.
-bool eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 3000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
 
 bool finished() { return fs::exists("rc") && fs::file_size("rc") > 0; }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "support/screen_rows.h"
 #include "support/pseudo_terminal.h"
 #include "text/stream_display.h"
 #include "text/terminal_display.h"
@@ -15,12 +16,7 @@
 namespace talwnd {
 namespace {
 
-std::string rowText(const TextConsole& console, int row) {
-    std::string text;
-    for (const Cell& cell : console.screen.cells[static_cast<std::size_t>(row - 1)])
-        text += static_cast<char>(cell.character);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
+using testing::rowText;
 
 void writeSomething(TextConsole& console) {
     clearScreen(console);

@@ -99,7 +99,7 @@ TEST(RedirectedOutput, RefusedWritesEndTheOutputNotTheRun) {
         console.open(c.fd);
         writeLine(console.console, "nobody reads this");
         updateDisplay(console.console);
-        EXPECT_TRUE(console.display->writeFailed) << c.name;
+        EXPECT_TRUE(console.display->output.writeFailed) << c.name;
         writeLine(console.console, std::string(100000, 'x'));  // past the buffer: written at once, or not
         EXPECT_EQ(closeDisplay(console.console), c.refused) << c.name;
     }
