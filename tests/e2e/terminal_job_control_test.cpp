@@ -19,6 +19,7 @@
 
 #include "support/scratch_directory.h"
 #include "support/shell_command.h"
+#include "support/tmux_server.h"
 
 namespace talwnd::testing {
 namespace {
@@ -33,38 +34,20 @@ char processState(pid_t pid) {
     return end == std::string::npos || end + 2 >= text.size() ? 0 : text[end + 2];
 }
 
-// A private tmux server with an interactive bash, which has job control, in
-// an 80 x 25 pane.
+// An interactive bash, which has job control, in an 80 x 25 pane.
 struct ShellPane {
-    explicit ShellPane(const fs::path& directory) {
-        server = "talwnd-jobs-" + std::to_string(getpid());
-        const fs::path config = directory / "tmux.conf";
-        std::ofstream(config) << "set -g status off\nset -g default-size 80x25\n";
-        started = std::system(("tmux -L " + server + " -f '" + config.string() +
-                               "' new-session -d -x 80 -y 25 \"cd '" + directory.string() +
-                               "' && exec bash --norc --noprofile -i\"")
-                                  .c_str()) == 0;
-    }
-    ~ShellPane() { std::system(("tmux -L " + server + " kill-server >/dev/null 2>&1").c_str()); }
-    ShellPane(const ShellPane&) = delete;
-    ShellPane& operator=(const ShellPane&) = delete;
+    explicit ShellPane(const fs::path& directory)
+        : server(directory, 80, 25, "cd " + shellQuoted(directory.string()) + " && exec bash --norc --noprofile -i") {}
 
-    std::string tmux(const std::string& arguments) const {
-        return commandOutput("tmux -L " + server + " " + arguments + " 2>/dev/null");
-    }
+    std::string tmux(const std::string& arguments) const { return server.tmux(arguments); }
+    std::string tty() const { return server.tty(); }
     // Types a line without single quotes and presses Enter.
     void type(const std::string& line) const {
         tmux("send-keys -l '" + line + "'");
         tmux("send-keys Enter");
     }
-    std::string tty() const {
-        std::string name = tmux("display -p '#{pane_tty}'");
-        while (!name.empty() && name.back() == '\n') name.pop_back();
-        return name;
-    }
 
-    std::string server;
-    bool started = false;
+    TmuxServer server;
 };
 
 TEST(TerminalJobControl, KillAfterCtrlZEndsTheRunAndLeavesTheTerminalSane) {
@@ -79,7 +62,7 @@ TEST(TerminalJobControl, KillAfterCtrlZEndsTheRunAndLeavesTheTerminalSane) {
     const std::string line = "14:09:25 1 S   975756    10:49 1501.6 ARCHIVE.ZIP\r\n";
 
     ShellPane pane(scratch.path);
-    ASSERT_TRUE(pane.started);
+    ASSERT_TRUE(pane.server.started);
     const std::string before = commandOutput("stty -g -F " + pane.tty());
     std::ofstream("run") << "echo $$ > pid; exec env CMDLINE=talwnd " << TALWND_BINARY << "\n";
     pane.type("sh run");

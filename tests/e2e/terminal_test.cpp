@@ -20,18 +20,13 @@
 
 #include "support/scratch_directory.h"
 #include "support/shell_command.h"
+#include "support/tmux_server.h"
 #include "support/summary_layout.h"
 
 namespace talwnd::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 bool tmuxAvailable() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
@@ -162,42 +157,21 @@ struct PaneSetting {
 // and its exit status in "rc", then stays idle so that the screen stays as
 // the program left it.
 struct TmuxPane {
-    TmuxPane(const fs::path& directory, const std::string& cmdline, const PaneSetting& setting = {}) {
-        static int sessions = 0;
-        server = "talwnd-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
-        const fs::path config = directory / "tmux.conf";
-        const std::string size = std::to_string(setting.columns) + "x" + std::to_string(setting.rows);
-        std::ofstream(config) << "set -g status off\nset -g default-size " << size << "\n";
-        const std::string inner = "echo $$ > pid; exec env CMDLINE=" + quoted(cmdline) + " " + TALWND_BINARY + " " +
-                                  setting.redirections;
-        const std::string shell = "cd " + quoted(directory.string()) + " && sh -c " + quoted(inner) +
-                                  "; echo $? > rc; " + (setting.afterRun.empty() ? "" : setting.afterRun + "; ") +
-                                  "exec sleep 100000";
-        started = std::system(("tmux -L " + server + " -f " + quoted(config.string()) + " new-session -d -x " +
-                               std::to_string(setting.columns) + " -y " + std::to_string(setting.rows) + " " +
-                               quoted(shell))
-                                  .c_str()) == 0;
-    }
-    ~TmuxPane() {
-        // The server may have ended already; either way it is gone after this.
-        [[maybe_unused]] const int status = std::system(("tmux -L " + server + " kill-server >/dev/null 2>&1").c_str());
-    }
-    TmuxPane(const TmuxPane&) = delete;
-    TmuxPane& operator=(const TmuxPane&) = delete;
+    TmuxPane(const fs::path& directory, const std::string& cmdline, const PaneSetting& setting = {})
+        : server(directory, setting.columns, setting.rows, shellOf(directory, cmdline, setting)) {}
 
-    std::string tmux(const std::string& arguments) const {
-        return commandOutput("tmux -L " + server + " " + arguments + " 2>/dev/null");
+    static std::string shellOf(const fs::path& directory, const std::string& cmdline, const PaneSetting& setting) {
+        const std::string inner = "echo $$ > pid; exec env CMDLINE=" + shellQuoted(cmdline) + " " + TALWND_BINARY +
+                                  " " + setting.redirections;
+        return "cd " + shellQuoted(directory.string()) + " && sh -c " + shellQuoted(inner) + "; echo $? > rc; " +
+               (setting.afterRun.empty() ? "" : setting.afterRun + "; ") + "exec sleep 100000";
     }
+    std::string tmux(const std::string& arguments) const { return server.tmux(arguments); }
+    std::string tty() const { return server.tty(); }
     Screen screen() const { return parseCapture(tmux("capture-pane -p -e")); }
     std::string cursor() const { return tmux("display -p '#{cursor_x},#{cursor_y},#{cursor_flag}'"); }
-    std::string tty() const {
-        std::string name = tmux("display -p '#{pane_tty}'");
-        while (!name.empty() && name.back() == '\n') name.pop_back();
-        return name;
-    }
 
-    std::string server;
-    bool started = false;
+    TmuxServer server;
 };
 
 bool finished() { return fs::exists("rc") && fs::file_size("rc") > 0; }
@@ -216,7 +190,7 @@ TEST_P(FinalScreen, ShowsTheSummaryInItsColoursWithTheCursorOnRow21) {
     writeFile("bimodem.log", GetParam().log);
     const std::string before = todaysDate();
     TmuxPane pane(scratch.path, "talwnd");
-    ASSERT_TRUE(pane.started);
+    ASSERT_TRUE(pane.server.started);
     ASSERT_TRUE(eventually(finished));
     const std::string after = todaysDate();
     EXPECT_EQ(readFile("rc"), "0\n");
@@ -262,7 +236,7 @@ TEST(TerminalRun, MissingLogWaitsForAKeyThenEnds) {
     if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     ScratchDirectory scratch;
     TmuxPane pane(scratch.path, "talwnd /H");
-    ASSERT_TRUE(pane.started);
+    ASSERT_TRUE(pane.server.started);
     ASSERT_TRUE(eventually([&] { return rowText(pane.screen(), 23) == "Hit any key to return to system"; }))
         << rowText(pane.screen(), 23);
     const Screen waiting = pane.screen();
@@ -329,7 +303,7 @@ TEST_P(SmallTerminal, NothingLandsOnTheFrameAndTheNoteIsOnStandardError) {
     const std::string before = todaysDate();
     TmuxPane pane(scratch.path, "talwnd",
                   {.rows = c.rows, .columns = 60, .redirections = "</dev/null 2>note", .afterRun = "cat note; printf PROMPT"});
-    ASSERT_TRUE(pane.started);
+    ASSERT_TRUE(pane.server.started);
     ASSERT_TRUE(eventually([&] {
         const std::vector<std::string> lines = historyLines(pane);
         return !lines.empty() && lines.back() == "PROMPT";
@@ -379,7 +353,7 @@ TEST_P(EndingSignal, LeavesTheTerminalUsable) {
     ScratchDirectory scratch;
     writeLongLog(300);
     TmuxPane pane(scratch.path, "talwnd");
-    ASSERT_TRUE(pane.started);
+    ASSERT_TRUE(pane.server.started);
     ASSERT_TRUE(eventually([&] { return pane.screen()[13][20].glyph != " "; })) << "figures are being refreshed";
     ASSERT_FALSE(finished()) << "the log is too short to interrupt";
     const pid_t pid = static_cast<pid_t>(std::stol(readFile("pid")));
@@ -405,7 +379,7 @@ TEST(TerminalRun, CtrlCDoesNotInterruptTheRun) {
     ScratchDirectory scratch;
     writeLongLog(60);  // read to its end, also under an emulator, within the wait
     TmuxPane pane(scratch.path, "talwnd");
-    ASSERT_TRUE(pane.started);
+    ASSERT_TRUE(pane.server.started);
     ASSERT_TRUE(eventually([&] { return pane.screen()[13][20].glyph != " "; })) << "figures are being refreshed";
     ASSERT_FALSE(finished()) << "the log is too short to interrupt";
     pane.tmux("send-keys C-c");
