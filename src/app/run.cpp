@@ -1,15 +1,14 @@
 #include "app/run.h"
 
 #include <algorithm>
-#include <memory>
 #include <thread>
 #include <vector>
 
 #include "base/failure.h"
 #include "cmdline/switch_scan.h"
+#include "log/chunk_scan.h"
 #include "log/log_reader.h"
 #include "log/log_scanner.h"
-#include "log/scan_thread.h"
 #include "report/ansi_file.h"
 #include "report/history_file.h"
 #include "report/report_texts.h"
@@ -37,13 +36,12 @@ struct RefreshThreads {
     ~RefreshThreads() { stopStreamRefreshes(refreshes); }
 };
 
-// The scan runs on two threads of its own where there are three processors
-// or more and the log is a plain file: a pipe could keep a thread waiting in
-// a read when the run has to end. Neither they nor the refresh threads take
-// signals: the handlers belong to the run's thread.
+// The scan's workers read a plain file only: a pipe could keep a thread
+// waiting in a read when the run has to end. Neither they nor the refresh
+// threads take signals: the handlers belong to the run's thread.
 struct ScanOnThreads {
-    std::unique_ptr<ScanThreads> scan = std::make_unique<ScanThreads>();
-    ~ScanOnThreads() { stopScanThreads(*scan); }
+    ChunkScan scan;
+    ~ScanOnThreads() { stopChunkScan(scan); }
 };
 
 std::size_t processorCount() { return std::max(1u, std::thread::hardware_concurrency()); }
@@ -61,10 +59,10 @@ void scan(LogReader& reader, TransferTotals& totals, const Refresh& refresh) {
         bool started;
         {
             const SignalsHeld held;
-            started = startScanThreads(*threads.scan, reader);
+            started = startChunkScan(threads.scan, reader.log, processorCount() - 1);
         }
         if (started) {
-            followScan(*threads.scan, totals, refresh);
+            foldChunkScan(threads.scan, totals, refresh);
             return;
         }
     }

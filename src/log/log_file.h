@@ -3,6 +3,7 @@
 // the system ends the run with the matching failure text.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 namespace talwnd {
@@ -15,9 +16,14 @@ struct LogFile {
 LogFile openLog();
 // Reads up to buffer.size() bytes; 0 at the end of the file.
 std::size_t readLogBlock(LogFile log, std::span<char> buffer);
+// Reads up to buffer.size() bytes from `offset` on, leaving the file's own
+// position where it is; 0 at the end of the file.
+std::size_t readLogBlockAt(LogFile log, std::span<char> buffer, std::uint64_t offset);
 void closeLog(LogFile& log);
 // Whether the log is a plain file on disk, whose reads never wait for a
 // writer (unlike a pipe or a terminal).
 bool logIsRegularFile(LogFile log);
+// The size of a plain file, as it is now.
+std::uint64_t logFileSize(LogFile log);
 
 }  // namespace talwnd

@@ -20,9 +20,11 @@ CompletedTransfer completedTransferOf(const LogLine& line);
 
 // Reads the log to its end, handing on each abort with its direction and
 // each completed transfer with its direction and line, in the log's order.
-template <class Abort, class Transfer>
-void scanLogLines(LogReader& reader, Abort&& abort, Transfer&& transfer) {
-    LogLine line;
+// The lines may also come as the records of a scan on several threads
+// (chunk_scan.h), read and told apart by functions of the same names.
+template <class Line, class Reader, class Abort, class Transfer>
+void scanLogLines(Reader& reader, Abort&& abort, Transfer&& transfer) {
+    Line line;
     for (;;) {
         if (!readLine(reader, line)) return;
         while (isSkipLine(line))
@@ -33,7 +35,7 @@ void scanLogLines(LogReader& reader, Abort&& abort, Transfer&& transfer) {
             if (isAbortLine(line) && !readLine(reader, line)) return;
             if (isSkipLine(line) && !readLine(reader, line)) return;
         }
-        transfer(directionOf(line), static_cast<const LogLine&>(line));
+        transfer(directionOf(line), static_cast<const Line&>(line));
     }
 }
 
@@ -41,7 +43,7 @@ void scanLogLines(LogReader& reader, Abort&& abort, Transfer&& transfer) {
 // completed transfer.
 template <class Refresh>
 void scanLog(LogReader& reader, TransferTotals& totals, Refresh&& refresh) {
-    scanLogLines(
+    scanLogLines<LogLine>(
         reader, [&](Direction direction) { countAbort(totals, direction); },
         [&](Direction direction, const LogLine& line) {
             addCompletedTransfer(totals, direction, completedTransferOf(line));
