@@ -58,7 +58,10 @@ struct RecordBatch {
     std::optional<Failure> failure;
 };
 
-inline constexpr std::size_t batchesPerWorker = 4;
+// One batch is filled while the fold takes the other. Every batch given back
+// wakes its worker, which is usually ahead of the fold: large batches keep
+// those wake-ups few.
+inline constexpr std::size_t batchesPerWorker = 2;
 
 struct ChunkWorker {
     BatchRing<RecordBatch, batchesPerWorker> batches;
@@ -68,11 +71,12 @@ struct ChunkWorker {
 
 struct ChunkScanSizes {
     std::size_t chunk = std::size_t{1} << 20;  // bytes of the log per chunk
-    std::size_t block = std::size_t{1} << 16;  // bytes per read
-    std::size_t records = 2048;                // per batch
+    std::size_t block = std::size_t{1} << 15;  // bytes per read
+    std::size_t records = 4096;                // per batch
 };
 
-// With these sizes, all the workers' buffers together stay below 2.5 MB.
+// With these sizes, all the workers' buffers together stay below 2 MB
+// (about 224 KiB a worker).
 inline constexpr std::size_t maxChunkWorkers = 8;
 
 struct ChunkScan {
