@@ -1,6 +1,7 @@
 #include "log/chunk_scan.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <span>
 #include <system_error>
@@ -17,6 +18,22 @@ void notNeededFrom(ChunkScan& scan, std::uint64_t offset) {
     }
 }
 
+// A worker is nearly always ahead of the fold. Waiting in the ring would
+// make every batch the fold gives back cost the fold's thread a system call
+// to wake the worker; so the worker sleeps in short steps until a place is
+// free, which the fold never has to signal. The steps grow while the fold
+// is slow, to at most a millisecond: the fold takes the other workers'
+// chunks in between, a few milliseconds, before it needs this worker's next.
+void awaitFreePlace(const BatchRing<RecordBatch, batchesPerWorker>& ring) {
+    constexpr std::uint64_t count = ~ringStopMark;
+    for (std::chrono::microseconds step{50};; step = std::min(2 * step, std::chrono::microseconds{1000})) {
+        const std::uint64_t taken = ring.taken.load(std::memory_order_acquire);
+        if ((taken & ringStopMark) != 0) throw RingStopped{};
+        if ((ring.filled.load(std::memory_order_relaxed) & count) - (taken & count) < batchesPerWorker) return;
+        std::this_thread::sleep_for(step);
+    }
+}
+
 // The records of one chunk, handed over batch by batch.
 struct ChunkRecords {
     BatchRing<RecordBatch, batchesPerWorker>& ring;
@@ -24,6 +41,7 @@ struct ChunkRecords {
     RecordBatch* batch = &fresh(ring);
 
     static RecordBatch& fresh(BatchRing<RecordBatch, batchesPerWorker>& ring) {
+        awaitFreePlace(ring);
         RecordBatch& batch = batchToFill(ring);
         batch.count = 0;
         batch.chunkEnd = false;

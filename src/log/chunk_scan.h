@@ -58,9 +58,8 @@ struct RecordBatch {
     std::optional<Failure> failure;
 };
 
-// One batch is filled while the fold takes the other. Every batch given back
-// wakes its worker, which is usually ahead of the fold: large batches keep
-// those wake-ups few.
+// One batch is filled while the fold takes the other; a chunk's lines
+// (about 5,000 in a log of transfers) fit in the two.
 inline constexpr std::size_t batchesPerWorker = 2;
 
 struct ChunkWorker {
@@ -70,7 +69,7 @@ struct ChunkWorker {
 };
 
 struct ChunkScanSizes {
-    std::size_t chunk = std::size_t{1} << 20;  // bytes of the log per chunk
+    std::size_t chunk = std::size_t{1} << 18;  // bytes of the log per chunk
     std::size_t block = std::size_t{1} << 15;  // bytes per read
     std::size_t records = 4096;                // per batch
 };
