@@ -11,7 +11,8 @@
 // - The bytes read from the log are NULs, which are dropped, line ends (a
 //   carriage return that ends a line, and a line feed directly after it,
 //   NULs not counted) and the bytes of lines. An ordinary byte can be no
-//   line end, so it is the last byte of the current line.
+//   line end, so it is a byte of the current line, and with only NULs
+//   after it up to the carriage return, that line's last byte.
 // - A carriage return ends the line unless the last byte of the line is a
 //   line feed. Here the last byte is the ordinary byte, so it ends the line,
 //   and a line feed after it goes with it.
@@ -89,7 +90,9 @@ inline void keepBytes(LineSplit& split, const char* from, const char* to, std::u
 
 }  // namespace detail
 
-// Splits the block of bytes read at `offset`, handing each line that ends in
+// Splits the block of bytes read at `offset` as the reader from the start
+// would (a byte at a time, in effect), and stops at the safe line starts
+// described at the top of this file. Hands each line that ends in
 // it to `take`, until the block is done, a line ends at a safe line start at
 // or after limits.stopFrom, a 1Ah ends the data (the line it cuts off is
 // handed on too), or `take` returns false.
