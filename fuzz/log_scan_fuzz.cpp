@@ -16,6 +16,7 @@
 
 #include "base/failure.h"
 #include "check.h"
+#include "log/chunk_scan.h"
 #include "log/log_file.h"
 #include "log/log_reader.h"
 #include "log/log_scanner.h"
@@ -89,6 +90,24 @@ Scan scanWithBuffer(std::size_t bufferSize) {
     return scan;
 }
 
+// The scan in chunks of `chunk` bytes on up to three workers.
+Scan scanInChunks(std::size_t chunk) {
+    LogFile log = openLog();
+    ChunkScan chunks;
+    Scan scan;
+    resetTotals(scan.totals);
+    require(startChunkScan(chunks, log, 1 + chunk % 3, {chunk, 1 + chunk % 11, 1 + chunk % 5}),
+            "the workers start");
+    try {
+        foldChunkScan(chunks, scan.totals, [&](const TransferTotals&) { ++scan.refreshes; });
+    } catch (const Failure& failure) {
+        scan.failure = failure;
+    }
+    stopChunkScan(chunks);
+    closeLog(log);
+    return scan;
+}
+
 template <class T>
 bool sameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -131,6 +150,7 @@ void checkLog(const std::uint8_t* data, std::size_t size) {
     checkLines(data, size, smallBuffer);
     const Scan scan = scanWithBuffer(largestLog);
     require(sameScan(scan, scanWithBuffer(smallBuffer)), "the scan does not depend on the read buffer's size");
+    require(sameScan(scan, scanInChunks(1 + size % 64)), "the scan in chunks gives the scan from the start");
     if (scan.failure) {
         checkFailure(*scan.failure);
         return;

@@ -7,9 +7,9 @@
 #include "base/failure.h"
 #include "cmdline/command_line.h"
 #include "cmdline/switch_scan.h"
+#include "log/chunk_scan.h"
 #include "log/log_reader.h"
 #include "log/log_scanner.h"
-#include "log/scan_thread.h"
 #include "report/ansi_file.h"
 #include "report/history_file.h"
 #include "report/report_texts.h"
@@ -30,15 +30,17 @@ struct OpenLog {
 };
 
 // The helper threads of a run and their buffers, all set up at start: the
-// scan on two threads of its own, and a redirected stream's refreshes made on
-// up to four others. They stop on every way out.
+// scan's workers, which split a plain file's chunks into lines and take their
+// fields, and a redirected stream's refreshes made on up to four others. They
+// stop on every way out.
 struct Helpers {
     StreamRefreshes refreshes;
-    std::unique_ptr<ScanThreads> scan;
+    ChunkScan scan;
+    bool scanning = false;  // the scan's workers run
     ~Helpers() { stop(); }
     void stop() {
-        if (scan) stopScanThreads(*scan);
-        scan.reset();
+        stopChunkScan(scan);
+        scanning = false;
         stopStreamRefreshes(refreshes);
     }
 };
@@ -49,12 +51,14 @@ struct Helpers {
 void startHelpers(Helpers& helpers, const ThreadPlan& plan, LogReader& reader) {
     if (plan.scanWorkers == 0 && plan.refreshWorkers == 0) return;
     try {
-        if (plan.scanWorkers != 0) helpers.scan = std::make_unique<ScanThreads>();
         if (plan.refreshWorkers != 0) {
             startStreamRefreshes(helpers.refreshes, plan.refreshWorkers);
             if (helpers.refreshes.workerCount != plan.refreshWorkers) return helpers.stop();
         }
-        if (helpers.scan && !startScanThreads(*helpers.scan, reader)) return helpers.stop();
+        if (plan.scanWorkers != 0) {
+            helpers.scanning = startChunkScan(helpers.scan, reader.log, plan.scanWorkers);
+            if (!helpers.scanning) return helpers.stop();
+        }
     } catch (const std::bad_alloc&) {
         helpers.stop();
     }
@@ -98,8 +102,8 @@ void run(TextConsole& console, const FigureShowing& showing, const char* const* 
     if (helpers.refreshes.workerCount != 0) shown.workers = &helpers.refreshes;
     const auto refresh = [&](const TransferTotals& current) { refreshSummary(console, shown, current); };
     try {
-        if (helpers.scan) {
-            followScan(*helpers.scan, totals, refresh);
+        if (helpers.scanning) {
+            foldChunkScan(helpers.scan, totals, refresh);
         } else {
             ShownOn on{console, shown};
             reader.beforeRead = beforeLogRead;

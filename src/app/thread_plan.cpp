@@ -11,16 +11,18 @@
 #include <string>
 #include <thread>
 
+#include "log/chunk_scan.h"
+
 namespace talwnd {
 
 ThreadPlan planThreads(const RunShape& shape) {
     if (shape.processors <= 1) return {};
     ThreadPlan plan;
-    // The two scan threads and the run's own each keep a processor busy. A
-    // log that is not a plain file is read here: a pipe could keep a scan
-    // thread waiting in a read when the run has to end.
-    if (shape.plainLogSize && *shape.plainLogSize >= threadedScanLogSize && shape.processors > 2)
-        plan.scanWorkers = 2;
+    // The run's own thread folds what the scan's workers make, so they get
+    // the other processors. A log that is not a plain file is read here: a
+    // pipe could keep a worker waiting in a read when the run has to end.
+    if (shape.plainLogSize && *shape.plainLogSize >= threadedScanLogSize)
+        plan.scanWorkers = static_cast<unsigned>(std::min<std::size_t>(maxChunkWorkers, shape.processors - 1));
     // A pipe's size is not known beforehand; it may be of any size.
     if (shape.redirected && (!shape.plainLogSize || *shape.plainLogSize >= threadedRefreshLogSize))
         plan.refreshWorkers = std::min(4u, shape.processors - 1);

@@ -11,7 +11,7 @@
 namespace talwnd {
 
 struct ThreadPlan {
-    unsigned scanWorkers = 0;     // threads that read and add up the log; none or two
+    unsigned scanWorkers = 0;     // threads that split the log into lines and take their fields
     unsigned refreshWorkers = 0;  // threads that make a redirected stream's refreshes
 };
 

@@ -23,6 +23,14 @@ std::size_t readLogBlock(LogFile log, std::span<char> buffer) {
     }
 }
 
+std::size_t readLogBlockAt(LogFile log, std::span<char> buffer, std::uint64_t offset) {
+    for (;;) {
+        const ssize_t count = pread(log.descriptor, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+        if (count >= 0) return static_cast<std::size_t>(count);
+        if (errno != EINTR) fail(failureTextForError(errno, FileOperation::read), Step::readLog);
+    }
+}
+
 std::optional<std::uint64_t> plainLogSize(LogFile log) {
     struct stat status {};
     if (fstat(log.descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;

@@ -17,6 +17,9 @@ struct LogFile {
 LogFile openLog();
 // Reads up to buffer.size() bytes; 0 at the end of the file.
 std::size_t readLogBlock(LogFile log, std::span<char> buffer);
+// Reads up to buffer.size() bytes from `offset` on, leaving the file's own
+// position where it is; 0 at the end of the file.
+std::size_t readLogBlockAt(LogFile log, std::span<char> buffer, std::uint64_t offset);
 void closeLog(LogFile& log);
 // The log's size in bytes where it is a plain file on disk, whose reads never
 // wait for a writer (unlike a pipe or a terminal); nothing otherwise.

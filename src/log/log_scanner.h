@@ -24,9 +24,11 @@ CompletedTransfer completedTransferOf(const LogLine& line);
 // skip lines, the line that follows is counted as an abort of its own
 // direction, whatever it holds, and a transfer line there is then added as a
 // completed transfer too.
-template <class Abort, class Transfer>
-void scanLogLines(LogReader& reader, Abort&& abort, Transfer&& transfer) {
-    LogLine line;
+// The lines may also come as the records of a scan on several threads
+// (chunk_scan.h), read and told apart by functions of the same names.
+template <class Line, class Reader, class Abort, class Transfer>
+void scanLogLines(Reader& reader, Abort&& abort, Transfer&& transfer) {
+    Line line;
     for (;;) {
         if (!readLine(reader, line)) return;
         while (isSkipLine(line))
@@ -37,7 +39,7 @@ void scanLogLines(LogReader& reader, Abort&& abort, Transfer&& transfer) {
             if (isAbortLine(line) && !readLine(reader, line)) return;
             if (isSkipLine(line) && !readLine(reader, line)) return;
         }
-        transfer(directionOf(line), static_cast<const LogLine&>(line));
+        transfer(directionOf(line), static_cast<const Line&>(line));
     }
 }
 
@@ -45,7 +47,7 @@ void scanLogLines(LogReader& reader, Abort&& abort, Transfer&& transfer) {
 // completed transfer.
 template <class Refresh>
 void scanLog(LogReader& reader, TransferTotals& totals, Refresh&& refresh) {
-    scanLogLines(
+    scanLogLines<LogLine>(
         reader, [&](Direction direction) { countAbort(totals, direction); },
         [&](Direction direction, const LogLine& line) {
             addCompletedTransfer(totals, direction, completedTransferOf(line));

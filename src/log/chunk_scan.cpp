@@ -1,0 +1,220 @@
+#include "log/chunk_scan.h"
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+#include <span>
+#include <system_error>
+
+#include "log/chunk_split.h"
+
+namespace talwnd {
+namespace {
+
+// No chunk from `offset` on is needed any more.
+void notNeededFrom(ChunkScan& scan, std::uint64_t offset) {
+    std::uint64_t current = scan.neededBelow.load(std::memory_order_relaxed);
+    while (offset < current && !scan.neededBelow.compare_exchange_weak(current, offset, std::memory_order_relaxed)) {
+    }
+}
+
+// A worker is nearly always ahead of the fold. Waiting in the ring would
+// make every batch the fold gives back cost the fold's thread a system call
+// to wake the worker; so the worker sleeps in short steps until a place is
+// free, which the fold never has to signal. The steps grow while the fold
+// is slow, to at most a millisecond: the fold takes the other workers'
+// chunks in between, a few milliseconds, before it needs this worker's next.
+void awaitFreePlace(const BatchRing<RecordBatch, batchesPerWorker>& ring) {
+    constexpr std::uint64_t count = ~ringStopMark;
+    for (std::chrono::microseconds step{50};; step = std::min(2 * step, std::chrono::microseconds{1000})) {
+        const std::uint64_t taken = ring.taken.load(std::memory_order_acquire);
+        if ((taken & ringStopMark) != 0) throw RingStopped{};
+        if ((ring.filled.load(std::memory_order_relaxed) & count) - (taken & count) < batchesPerWorker) return;
+        std::this_thread::sleep_for(step);
+    }
+}
+
+// The records of one chunk, handed over batch by batch.
+struct ChunkRecords {
+    BatchRing<RecordBatch, batchesPerWorker>& ring;
+    std::size_t capacity;
+    RecordBatch* batch = &fresh(ring);
+
+    static RecordBatch& fresh(BatchRing<RecordBatch, batchesPerWorker>& ring) {
+        awaitFreePlace(ring);
+        RecordBatch& batch = batchToFill(ring);
+        batch.count = 0;
+        batch.chunkEnd = false;
+        batch.dataEnd = false;
+        batch.failure.reset();
+        return batch;
+    }
+
+    LineRecord& next() {
+        if (batch->count == capacity) {
+            handOver(ring);
+            batch = &fresh(ring);
+        }
+        return batch->records[batch->count++];
+    }
+
+    // The record of a line; false where taking its fields failed.
+    bool add(const LogLine& line) {
+        LineRecord& record = next();
+        record.marks = static_cast<std::uint8_t>((isSkipLine(line) ? skipLineMark : 0) |
+                                                 (isAbortLine(line) ? abortLineMark : 0) |
+                                                 (directionOf(line) == Direction::upload ? uploadMark : 0));
+        if ((record.marks & (skipLineMark | abortLineMark)) != 0) return true;
+        try {
+            const CompletedTransfer transfer = completedTransferOf(line);
+            record.bytes = transfer.bytes;
+            record.minutes = transfer.minutes;
+            record.seconds = transfer.seconds;
+            record.rate = transfer.rate;
+            return true;
+        } catch (const Failure& failure) {
+            record.marks = static_cast<std::uint8_t>(record.marks | failedMark);
+            batch->failure = failure;
+            return false;
+        }
+    }
+
+    void endChunk() {
+        batch->chunkEnd = true;
+        handOver(ring);
+    }
+    void endData() {
+        batch->dataEnd = true;
+        endChunk();
+    }
+};
+
+// A block of the log at `offset`; a stopped scan ends the worker here, so
+// that none reads on through a long line after the run has ended.
+std::span<const char> readBlock(ChunkScan& scan, ChunkWorker& worker, std::uint64_t offset) {
+    if ((worker.batches.taken.load(std::memory_order_relaxed) & ringStopMark) != 0) throw RingStopped{};
+    char* const data = worker.block.get();
+    return {data, readLogBlockAt(scan.log, {data, scan.sizes.block}, offset)};
+}
+
+void scanChunk(ChunkScan& scan, ChunkWorker& worker, std::uint64_t chunk) {
+    ChunkRecords records{worker.batches, scan.sizes.records};
+    const std::uint64_t chunkSize = scan.sizes.chunk;
+    const std::uint64_t start = chunk * chunkSize;
+    if (start >= scan.neededBelow.load(std::memory_order_relaxed)) return records.endChunk();
+    LineSplit split = splitAtLogStart();
+    std::uint64_t offset = start;
+    std::span<const char> block;  // read at `offset`, not yet split
+    if (chunk != 0) {
+        // A chunk whose start cannot be read is left to the split before it,
+        // which meets the read failure in its place in the log.
+        LineStartSearch search{start + chunkSize};
+        for (;;) {
+            try {
+                block = readBlock(scan, worker, offset);
+            } catch (const Failure&) {
+                return records.endChunk();
+            }
+            if (block.empty()) return records.endChunk();
+            const LineStartFound found = findLineStart(search, block, offset);
+            if (found.kind == LineStartFound::found) {
+                split = splitAfterLineStart();
+                block = block.subspan(found.index + 1);
+                offset += found.index + 1;
+                break;
+            }
+            if (found.kind == LineStartFound::dataEnd) notNeededFrom(scan, offset + found.index);
+            if (found.kind != LineStartFound::notYet) return records.endChunk();
+            offset += block.size();
+        }
+    }
+    const SplitLimits limits{chunkSize, chunk + 1 < scan.chunkCount ? start + chunkSize : UINT64_MAX};
+    const auto take = [&](const LogLine& line) { return records.add(line); };
+    for (;;) {
+        if (!block.empty()) {
+            switch (splitBlock(split, block, offset, limits, take)) {
+                case SplitEnd::blockDone: break;
+                case SplitEnd::lineStart: return records.endChunk();
+                case SplitEnd::dataEnd:
+                case SplitEnd::taken: notNeededFrom(scan, offset); return records.endData();
+            }
+            offset += block.size();
+        }
+        try {
+            block = readBlock(scan, worker, offset);
+        } catch (const Failure& failure) {
+            notNeededFrom(scan, offset);
+            records.batch->failure = failure;
+            return records.endData();
+        }
+        if (block.empty()) {
+            splitAtFileEnd(split, take);
+            return records.endData();
+        }
+    }
+}
+
+void workChunks(ChunkScan& scan, std::size_t index) {
+    ChunkWorker& worker = scan.workers[index];
+    try {
+        for (std::uint64_t chunk = index; chunk < scan.chunkCount; chunk += scan.workerCount)
+            scanChunk(scan, worker, chunk);
+    } catch (const RingStopped&) {
+    }
+}
+
+}  // namespace
+
+bool startChunkScan(ChunkScan& scan, LogFile log, std::size_t workerCount, ChunkScanSizes sizes) {
+    scan.log = log;
+    scan.sizes = sizes;
+    scan.chunkCount = std::max<std::uint64_t>(1, (plainLogSize(log).value_or(0) + sizes.chunk - 1) / sizes.chunk);
+    const std::size_t count = static_cast<std::size_t>(
+        std::min<std::uint64_t>({std::max<std::size_t>(workerCount, 1), maxChunkWorkers, scan.chunkCount}));
+    try {
+        auto workers = std::make_unique<ChunkWorker[]>(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            workers[i].block = std::make_unique_for_overwrite<char[]>(sizes.block);
+            for (RecordBatch& batch : workers[i].batches.batches)
+                batch.records = std::make_unique_for_overwrite<LineRecord[]>(sizes.records);
+        }
+        scan.workers = std::move(workers);
+        scan.workerCount = count;
+        for (std::size_t i = 0; i < count; ++i) scan.workers[i].thread = std::thread(workChunks, std::ref(scan), i);
+    } catch (const std::system_error&) {
+        stopChunkScan(scan);
+        return false;
+    } catch (const std::bad_alloc&) {
+        stopChunkScan(scan);
+        return false;
+    }
+    return true;
+}
+
+void stopChunkScan(ChunkScan& scan) {
+    if (scan.workers == nullptr) return;
+    for (std::size_t i = 0; i < scan.workerCount; ++i) stopRing(scan.workers[i].batches);
+    for (std::size_t i = 0; i < scan.workerCount; ++i)
+        if (scan.workers[i].thread.joinable()) scan.workers[i].thread.join();
+}
+
+bool takeRecordBatch(RecordReader& reader) {
+    ChunkScan& scan = reader.scan;
+    for (;;) {
+        if (reader.batch != nullptr) {
+            if (reader.batch->dataEnd) {
+                if (reader.batch->failure) throw *reader.batch->failure;
+                return false;
+            }
+            const bool chunkEnd = reader.batch->chunkEnd;
+            giveBack(scan.workers[reader.chunk % scan.workerCount].batches);
+            reader.batch = nullptr;
+            if (chunkEnd && ++reader.chunk == scan.chunkCount) return false;
+        }
+        reader.batch = &batchToTake(scan.workers[reader.chunk % scan.workerCount].batches);
+        reader.next = 0;
+        if (reader.batch->count != 0) return true;
+    }
+}
+
+}  // namespace talwnd

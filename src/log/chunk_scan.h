@@ -1,0 +1,138 @@
+#pragma once
+// The scan of a plain-file log on several threads. Workers take the log's
+// chunks in turn (chunk c goes to worker c mod the worker count), split each
+// into its lines (chunk_split.h), take the fields of every line that is
+// neither a skip line nor an abort line, since each such line is added as a
+// completed transfer exactly once wherever it stands, and hand over one
+// compact record per line through a ring of their own. The run's thread
+// folds the records, chunk by chunk in the log's order, through the scan's
+// own state machine (scanLogLines) into the totals and refreshes after every
+// completed transfer, as the scan on one thread does; a failure comes at the
+// same point of the sequence. Memory stays what is set up at start, however
+// long the log or its lines.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "base/batch_ring.h"
+#include "base/failure.h"
+#include "log/log_file.h"
+#include "log/log_scanner.h"
+#include "log/transfer_totals.h"
+
+namespace talwnd {
+
+// One line of the log: how the scan tells it apart, and for a line that is
+// neither a skip nor an abort line the fields of its completed transfer, or
+// the mark that taking them failed.
+struct LineRecord {
+    std::int32_t bytes;
+    float minutes;
+    float seconds;
+    std::uint8_t marks;
+    double rate;
+};
+
+inline constexpr std::uint8_t skipLineMark = 1;
+inline constexpr std::uint8_t abortLineMark = 2;
+inline constexpr std::uint8_t uploadMark = 4;
+inline constexpr std::uint8_t failedMark = 8;
+
+inline bool isSkipLine(const LineRecord& record) { return (record.marks & skipLineMark) != 0; }
+inline bool isAbortLine(const LineRecord& record) { return (record.marks & abortLineMark) != 0; }
+inline Direction directionOf(const LineRecord& record) {
+    return (record.marks & uploadMark) != 0 ? Direction::upload : Direction::download;
+}
+
+struct RecordBatch {
+    std::unique_ptr<LineRecord[]> records;  // ChunkScanSizes::records places
+    std::size_t count = 0;
+    bool chunkEnd = false;  // the last batch of its chunk
+    bool dataEnd = false;   // no line follows these records; the chunk ends too
+    // With dataEnd: the scan fails, at the last record where that is marked
+    // failed, else when the next line is read.
+    std::optional<Failure> failure;
+};
+
+// One batch is filled while the fold takes the other; a chunk's lines
+// (about 5,000 in a log of transfers) fit in the two.
+inline constexpr std::size_t batchesPerWorker = 2;
+
+struct ChunkWorker {
+    BatchRing<RecordBatch, batchesPerWorker> batches;
+    std::unique_ptr<char[]> block;
+    std::thread thread;
+};
+
+struct ChunkScanSizes {
+    std::size_t chunk = std::size_t{1} << 18;  // bytes of the log per chunk
+    std::size_t block = std::size_t{1} << 15;  // bytes per read
+    std::size_t records = 4096;                // per batch
+};
+
+// With these sizes, all the workers' buffers together stay below 2 MB
+// (about 224 KiB a worker).
+inline constexpr std::size_t maxChunkWorkers = 8;
+
+struct ChunkScan {
+    LogFile log;
+    ChunkScanSizes sizes;
+    std::uint64_t chunkCount = 0;  // of the file's size at start; the last chunk reads on to the end
+    std::unique_ptr<ChunkWorker[]> workers;
+    std::size_t workerCount = 0;
+    // Chunks from this offset on are not needed: the data ends, or the scan
+    // fails, before any line of theirs.
+    std::atomic<std::uint64_t> neededBelow{UINT64_MAX};
+};
+
+// Starts up to `workerCount` workers (at most maxChunkWorkers, at least one)
+// on the plain-file log, whose own file position stays untouched; false,
+// with nothing started, where the system refuses a thread or the memory.
+bool startChunkScan(ChunkScan& scan, LogFile log, std::size_t workerCount, ChunkScanSizes sizes = {});
+// Stops the workers wherever they are and joins them.
+void stopChunkScan(ChunkScan& scan);
+
+// The fold's place in the records.
+struct RecordReader {
+    ChunkScan& scan;
+    std::uint64_t chunk = 0;
+    RecordBatch* batch = nullptr;
+    std::size_t next = 0;
+};
+
+// Takes the next batch with records in it; false at the end of the data, a
+// read failure thrown in its place.
+bool takeRecordBatch(RecordReader& reader);
+
+// The next record; false when the log holds no further line.
+inline bool readLine(RecordReader& reader, LineRecord& record) {
+    if ((reader.batch == nullptr || reader.next == reader.batch->count) && !takeRecordBatch(reader)) return false;
+    record = reader.batch->records[reader.next++];
+    return true;
+}
+
+// The completed transfer of a record, or the failure of taking its fields.
+inline CompletedTransfer completedTransferOf(const RecordReader& reader, const LineRecord& record) {
+    if ((record.marks & failedMark) != 0) throw *reader.batch->failure;
+    return {record.bytes, record.minutes, record.seconds, record.rate};
+}
+
+// Folds the records into `totals`, which start at zero, calling `refresh`
+// with the totals after every completed transfer; a failure of the scan is
+// thrown after the refreshes before it.
+template <class Refresh>
+void foldChunkScan(ChunkScan& scan, TransferTotals& totals, Refresh&& refresh) {
+    RecordReader records{scan};
+    scanLogLines<LineRecord>(
+        records, [&](Direction direction) { countAbort(totals, direction); },
+        [&](Direction direction, const LineRecord& record) {
+            addCompletedTransfer(totals, direction, completedTransferOf(records, record));
+            refresh(static_cast<const TransferTotals&>(totals));
+        });
+}
+
+}  // namespace talwnd

@@ -1,0 +1,20 @@
+#include "log/chunk_split.h"
+
+namespace talwnd {
+
+LineStartFound findLineStart(LineStartSearch& search, std::span<const char> block, std::uint64_t offset) {
+    if (offset >= search.chunkEnd) return {LineStartFound::none};
+    const std::size_t inChunk = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), search.chunkEnd - offset));
+    const char* const data = block.data();
+    for (std::size_t i = 0; i < inChunk; ++i) {
+        const char byte = data[i];
+        if (byte == '\0') continue;
+        if (byte == 0x1A) return {LineStartFound::dataEnd, i};
+        if (byte == '\r' && search.lastOrdinary) return {LineStartFound::found, i};
+        search.lastOrdinary = detail::ordinaryByte(byte);
+    }
+    if (offset + inChunk == search.chunkEnd) return {LineStartFound::none};
+    return {LineStartFound::notYet};
+}
+
+}  // namespace talwnd

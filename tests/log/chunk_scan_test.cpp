@@ -1,0 +1,263 @@
+#include "log/chunk_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "log/log_reader.h"
+#include "log/log_scanner.h"
+#include "support/scratch_directory.h"
+
+namespace talwnd {
+namespace {
+
+using testing::ScratchDirectory;
+using testing::writeFile;
+
+struct Scanned {
+    std::vector<TransferTotals> refreshes;
+    TransferTotals totals;
+    std::optional<Failure> failure;
+};
+
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool sameTotals(const TransferTotals& a, const TransferTotals& b) {
+    const UploadTotals& u = a.uploads;
+    const UploadTotals& v = b.uploads;
+    const DownloadTotals& d = a.downloads;
+    const DownloadTotals& e = b.downloads;
+    return sameBits(u.transfers, v.transfers) && sameBits(u.bytes, v.bytes) && sameBits(u.aborts, v.aborts) &&
+           sameBits(u.rateSum, v.rateSum) && sameBits(u.minutes, v.minutes) && sameBits(u.seconds, v.seconds) &&
+           sameBits(d.transfers, e.transfers) && sameBits(d.bytes, e.bytes) && sameBits(d.aborts, e.aborts) &&
+           sameBits(d.rateSum, e.rateSum) && sameBits(d.minutes, e.minutes) && sameBits(d.seconds, e.seconds) &&
+           sameBits(a.totalBytes, b.totalBytes);
+}
+
+Scanned scanOnOneThread(std::size_t bufferSize) {
+    std::vector<char> buffer(bufferSize);
+    LogReader reader{openLog(), buffer};
+    Scanned scanned;
+    resetTotals(scanned.totals);
+    try {
+        scanLog(reader, scanned.totals, [&](const TransferTotals& totals) { scanned.refreshes.push_back(totals); });
+    } catch (const Failure& failure) {
+        scanned.failure = failure;
+    }
+    closeLog(reader.log);
+    return scanned;
+}
+
+Scanned scanInChunks(std::size_t workers, ChunkScanSizes sizes) {
+    LogFile log = openLog();
+    ChunkScan scan;
+    Scanned scanned;
+    resetTotals(scanned.totals);
+    EXPECT_TRUE(startChunkScan(scan, log, workers, sizes));
+    try {
+        foldChunkScan(scan, scanned.totals,
+                      [&](const TransferTotals& totals) { scanned.refreshes.push_back(totals); });
+    } catch (const Failure& failure) {
+        scanned.failure = failure;
+    }
+    stopChunkScan(scan);
+    closeLog(log);
+    return scanned;
+}
+
+// Every refresh, the totals at the end and the failure, exactly.
+::testing::AssertionResult sameScan(const Scanned& one, const Scanned& chunks) {
+    if (chunks.refreshes.size() != one.refreshes.size())
+        return ::testing::AssertionFailure()
+               << chunks.refreshes.size() << " refreshes instead of " << one.refreshes.size();
+    for (std::size_t i = 0; i < one.refreshes.size(); ++i)
+        if (!sameTotals(chunks.refreshes[i], one.refreshes[i]))
+            return ::testing::AssertionFailure() << "refresh " << i << " differs";
+    if (chunks.failure.has_value() != one.failure.has_value())
+        return ::testing::AssertionFailure() << (one.failure ? "no failure" : "a failure of its own");
+    if (one.failure && (chunks.failure->text != one.failure->text || chunks.failure->step != one.failure->step))
+        return ::testing::AssertionFailure() << "another failure";
+    if (!one.failure && !sameTotals(chunks.totals, one.totals))
+        return ::testing::AssertionFailure() << "other totals at the end";
+    return ::testing::AssertionSuccess();
+}
+
+// A log line with the direction letter and the fields in their columns:
+// bytes 15–21, minutes 26–27, seconds 29–30, rate 31–37.
+std::string transfer(char direction, const char* bytes, const char* minutes, const char* seconds, const char* rate) {
+    char line[64];
+    std::snprintf(line, sizeof line, "14:05:33 1 %c  %7s    %2s:%2s%7s FILE.ZIP", direction, bytes, minutes, seconds,
+                  rate);
+    return line;
+}
+
+struct Random {
+    std::uint64_t state;
+    std::uint32_t below(std::uint32_t n) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<std::uint32_t>(state % n);
+    }
+};
+
+// Lines of every kind, byte counts that wrap the total negative and then
+// shrink, averages and seconds that rise and fall; `failures` lets one line
+// in about forty end the run.
+std::string hostileLog(Random& random, bool failures) {
+    const std::string lines[] = {
+        transfer('S', "  12345", " 2", "05", " 1650.5"),
+        transfer('R', "    100", " 0", "01", "    0.1"),
+        transfer('r', "  1.5E9", "99", "99", "9.99E99"),  // bytes wrap, the average rises
+        transfer('s', " 1.9E9 ", " 1", "59", " 1.0E-3"),
+        transfer('S', "      7", " 0", "00", "      1"),
+        "14:09:12 0 s  Aborted: carrier lost",
+        "14:09:12 0 R  Aborted",
+        "D 12-20-2026 session log",
+        "C Connect 14400",
+        "D        0 s",
+        "",
+        "14:05:33 1 S",
+        std::string(150, 'x'),
+    };
+    const std::string failing[] = {
+        transfer('R', "   1E10", " 0", "00", "      0"),  // Overflow in the byte field
+        transfer('S', "      1", " %", "00", "  9E999"),  // Type mismatch in the minutes field
+        transfer('R', "      1", " 1", "00", "  1.5 %"),  // Type mismatch in the rate field
+        transfer('S', "      1", " 1", "00", "1.7D308"),  // the second of these overflows the rate sum
+    };
+    using namespace std::string_view_literals;
+    const std::string_view ends[] = {"\r\n"sv, "\r\n"sv, "\r\n"sv,     "\r"sv,     "\n"sv,
+                                     "\n\r"sv, "\r\r"sv, "\r\0\0\n"sv, "\0\r\n"sv, "\r\n\n\r"sv};
+    std::string log;
+    const std::uint32_t count = 5 + random.below(25);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string line = failures && random.below(40) == 0 ? failing[random.below(4)]
+                                                             : lines[random.below(std::size(lines))];
+        if (random.below(6) == 0) line.insert(random.below(static_cast<std::uint32_t>(line.size() + 1)), random.below(5) + 1, '\0');
+        log += line;
+        log += ends[random.below(std::size(ends))];
+    }
+    return log;
+}
+
+// Sizes that put a chunk boundary at every position of a small log, with a
+// read block and a batch of records no larger than a chunk's few lines.
+ChunkScanSizes tinySizes(std::size_t chunk) { return {chunk, 1 + chunk % 13, 1 + chunk % 5}; }
+
+// The split and the fold give every refresh and the failure of the scan on
+// one thread, on logs of every kind of line, line end and NUL run, with a
+// chunk boundary at every byte (chunks of 1 to 64 bytes).
+TEST(ChunkScan, GivesTheScanOnOneThreadOnHostileLogs) {
+    ScratchDirectory scratch;
+    Random random{88172645463325252u};
+    int failed = 0;
+    for (int round = 0; round < 60; ++round) {
+        const std::string log = hostileLog(random, true);
+        writeFile("bimodem.log", log);
+        const Scanned one = scanOnOneThread(1 + round % 7);
+        failed += one.failure.has_value();
+        for (std::size_t chunk = 1; chunk <= 64; ++chunk)
+            ASSERT_TRUE(sameScan(one, scanInChunks(1 + chunk % 4, tinySizes(chunk))))
+                << "log " << round << ", chunks of " << chunk;
+    }
+    EXPECT_GT(failed, 5);  // the failures were reached
+    EXPECT_LT(failed, 55);
+}
+
+// A 1Ah ends the data wherever it stands: in a line, at a line end, in a NUL
+// run, in the chunk before or after a line start.
+TEST(ChunkScan, EndsTheDataAtTheFirstEndOfFileByte) {
+    ScratchDirectory scratch;
+    Random random{2463534242u};
+    std::string log;
+    while (log.size() < 300) log += hostileLog(random, false);
+    for (std::size_t at = 0; at <= log.size(); ++at) {
+        std::string cut = log;
+        cut.insert(at, 1, '\x1A');
+        if (at % 3 == 0) cut.insert(at + 1 + (log.size() - at) / 2, 1, '\x1A');  // a later one changes nothing
+        writeFile("bimodem.log", cut);
+        const Scanned one = scanOnOneThread(64);
+        for (const std::size_t chunk : {1, 2, 7, 16, 64})
+            ASSERT_TRUE(sameScan(one, scanInChunks(3, tinySizes(chunk)))) << "1Ah at " << at << ", chunks of " << chunk;
+    }
+}
+
+// Runs of line ends and NULs, and one line longer than many chunks: chunks
+// without a line start are passed to the split before them.
+TEST(ChunkScan, PassesChunksWithoutALineStartOn) {
+    const std::string transferLine = transfer('S', "  12345", " 2", "05", " 1650.5");
+    const std::string logs[] = {
+        std::string(500, '\r'),
+        std::string(500, '\n') + "\r" + transferLine + "\r\n",
+        transferLine + std::string(700, 'y') + "\r\n" + transferLine,
+        transferLine + "\r" + std::string(300, '\0') + "\r\n\r\n" + transferLine + "\r",
+        transferLine + std::string(300, '\0') + "\r" + std::string(300, '\0') + "\n" + transferLine,
+        [] {
+            std::string crLf;
+            for (int i = 0; i < 200; ++i) crLf += "\r\n";
+            return crLf;
+        }(),
+        transferLine + "\n\r\n\r\r\n\r" + transferLine + "\n",
+    };
+    ScratchDirectory scratch;
+    for (std::size_t i = 0; i < std::size(logs); ++i) {
+        writeFile("bimodem.log", logs[i]);
+        const Scanned one = scanOnOneThread(4096);
+        for (std::size_t chunk = 1; chunk <= 64; ++chunk)
+            ASSERT_TRUE(sameScan(one, scanInChunks(1 + chunk % 4, tinySizes(chunk)))) << "log " << i << ", chunks of " << chunk;
+    }
+}
+
+// Many lines, in chunks of the run's size and in small ones: batches fill
+// up, workers wait for the fold, the last chunk ends in a failure or not.
+TEST(ChunkScan, GivesTheScanOnOneThreadOnALargeLog) {
+    ScratchDirectory scratch;
+    Random random{5};
+    std::string log;
+    while (log.size() < 3'000'000) log += hostileLog(random, false);
+    for (const std::string& ending : {std::string{}, transfer('R', "   1E10", " 0", "00", "      0")}) {
+        writeFile("bimodem.log", log + ending);
+        const Scanned one = scanOnOneThread(1 << 20);
+        ASSERT_GT(one.refreshes.size(), 30'000u);
+        ASSERT_TRUE(sameScan(one, scanInChunks(maxChunkWorkers, {})));
+        ASSERT_TRUE(sameScan(one, scanInChunks(3, {4099, 512, 7})));
+    }
+}
+
+// A log that cannot be read fails as on one thread, at the same step.
+TEST(ChunkScan, ReadFailureEndsTheFold) {
+    ScratchDirectory scratch;
+    std::filesystem::create_directory("bimodem.log");
+    const Scanned one = scanOnOneThread(4096);
+    ASSERT_TRUE(one.failure.has_value());
+    EXPECT_EQ(one.failure->step, Step::readLog);
+    EXPECT_TRUE(sameScan(one, scanInChunks(2, tinySizes(3))));
+}
+
+// Stopping while the workers wait for the fold to take their batches, and
+// while one reads on through a line that has no end.
+TEST(ChunkScan, StopsBeforeTheEnd) {
+    ScratchDirectory scratch;
+    std::string log(4'000'000, 'z');
+    for (int i = 0; i < 20000; ++i) log += "\r\n";
+    writeFile("bimodem.log", log);
+    LogFile file = openLog();
+    ChunkScan scan;
+    ASSERT_TRUE(startChunkScan(scan, file, 4, {4096, 4096, 16}));
+    stopChunkScan(scan);
+    closeLog(file);
+}
+
+}  // namespace
+}  // namespace talwnd
