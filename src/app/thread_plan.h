@@ -18,10 +18,11 @@ struct ThreadPlan {
 // Below these sizes of log a kind of helper costs more to start and feed
 // than it saves, as timed on generated logs with and without it: the refresh
 // workers pay from between 600 and 900 KiB, more as the machine gets busier;
-// the scan threads, which only share out the reading and adding, from about
-// 16 MiB. Below the smaller size no thread is started.
+// the scan's workers from about 4 MiB (on a terminal, 1 MiB: 6.0 ms alone
+// against 6.5 ms with them; 4 MiB: 14.3 against 14.3; 8 MiB: 25.6 against
+// 18.8). Below the smaller size no thread is started.
 inline constexpr std::uint64_t threadedRefreshLogSize = std::uint64_t{768} << 10;
-inline constexpr std::uint64_t threadedScanLogSize = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t threadedScanLogSize = std::uint64_t{4} << 20;
 
 struct RunShape {
     std::optional<std::uint64_t> plainLogSize;  // the log's size where it is a plain file
