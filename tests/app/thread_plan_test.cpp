@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"TerminalBelowTheScanSize", {threadedScanLogSize - 1, false, 16}, 0, 0},
         PlanCase{"TerminalAtTheScanSize", {threadedScanLogSize, false, 16}, 8, 0},
         PlanCase{"TerminalOnFourProcessors", {big, false, 4}, 3, 0},
-        PlanCase{"TwoProcessorsOneWorkerEach", {big, true, 2}, 1, 1},
+        PlanCase{"TwoProcessorsOneRefreshWorker", {big, true, 2}, 0, 1},
         PlanCase{"ThreeProcessors", {big, true, 3}, 2, 2},
         // A pipe's size is not known; its reads may wait, so the scan stays here.
         PlanCase{"PipeOnManyProcessors", {std::nullopt, true, 16}, 0, 4},
