@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -22,6 +23,14 @@ namespace talwnd {
 namespace {
 
 constexpr std::size_t logBlockSize = 1 << 20;
+
+// A plain file smaller than a block is read through a buffer of its size and
+// a byte more, to see its end in one read; a small one comes from the heap
+// the run has anyway, not from a mapping of its own.
+std::size_t readBufferSize(std::optional<std::uint64_t> plainLogSize) {
+    if (!plainLogSize || *plainLogSize >= logBlockSize) return logBlockSize;
+    return std::max<std::size_t>(4096, static_cast<std::size_t>(*plainLogSize) + 1);
+}
 
 // The log is closed on every way out of the scan.
 struct OpenLog {
@@ -89,16 +98,17 @@ void run(TextConsole& console, const FigureShowing& showing, const char* const* 
     // The frame is seen before the log is opened, which may wait (a pipe).
     bringDisplayUpToDate(console, shown);
     OpenLog log;
-    // Left uninitialised: the pages a short log never reaches are never
-    // touched, which on a log of a few kilobytes is most of the run's time.
-    const auto buffer = std::make_unique_for_overwrite<char[]>(logBlockSize);
-    LogReader reader{log.file, {buffer.get(), logBlockSize}};
+    RunShape shape{.plainLogSize = plainLogSize(log.file), .redirected = showing.bytesOnWorkers, .processors = 1};
+    // The processors are looked up only where a helper could pay with any
+    // number of them: on a small log the lookup (the affinity mask, the
+    // cgroup's files) would be a good part of the run.
+    if (planThreads({shape.plainLogSize, shape.redirected, ~0u}).any()) shape.processors = usableProcessors();
+    // Left uninitialised: the pages a log never reaches are never touched.
+    const std::size_t bufferSize = readBufferSize(shape.plainLogSize);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
+    LogReader reader{log.file, {buffer.get(), bufferSize}};
     Helpers helpers;
-    startHelpers(helpers,
-                 planThreads({.plainLogSize = plainLogSize(log.file),
-                              .redirected = showing.bytesOnWorkers,
-                              .processors = usableProcessors()}),
-                 reader);
+    startHelpers(helpers, planThreads(shape), reader);
     if (helpers.refreshes.workerCount != 0) shown.workers = &helpers.refreshes;
     const auto refresh = [&](const TransferTotals& current) { refreshSummary(console, shown, current); };
     try {

@@ -13,6 +13,8 @@ namespace talwnd {
 struct ThreadPlan {
     unsigned scanWorkers = 0;     // threads that split the log into lines and take their fields
     unsigned refreshWorkers = 0;  // threads that make a redirected stream's refreshes
+
+    bool any() const { return scanWorkers + refreshWorkers != 0; }
 };
 
 // Below these sizes of log a kind of helper costs more to start and feed
