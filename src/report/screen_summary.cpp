@@ -233,40 +233,72 @@ constexpr std::array<FitLimits, summaryFigureCount> figureFitLimits = [] {
     return limits;
 }();
 
-bool surelyFits(std::size_t figure, double value) {
-    return value < figureFitLimits[figure].above && value > figureFitLimits[figure].below;
-}
+// An open interval of values.
+struct Between {
+    double low;
+    double high;
+};
 
-// Writes the waiting text of the figure where the one of `value` is shorter;
-// gives the length of that one.
-std::uint8_t writeLongerWaitingText(TextConsole& console, ScreenSummary& summary, std::size_t figure,
-                                    double value) {
-    const double waiting = summary.waitingValues[figure];
-    std::uint8_t& waitingLength = summary.waitingLengths[figure];
-    if (waitingLength == 0) waitingLength = static_cast<std::uint8_t>(figureLength(figures[figure], waiting));
-    const auto length = static_cast<std::uint8_t>(figureLength(figures[figure], value));
-    if (length < waitingLength) writeFigure(console, summary, figure, waiting);
-    return length;
+constexpr Between nothingBetween{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+
+// Values whose texts surely have the length of the text of `value`, the
+// figure's exact value; nothingBetween where none are known. Either the
+// values that surely have the field's normal width (the fit limits), or, for
+// a text too wide for it, those of its sign strictly between 10^(k-1) and
+// 10^k - 1 in magnitude, k being the integer digits of `value`. Rounded to
+// the field's last place, any of them has k integer digits, and so has an
+// average a few units in a double's last place from a plain quotient among
+// them: rounding moves a magnitude by at most half a unit of that place, so
+// from just below 10^(k-1) at most up to it, and never from below 10^k - 1
+// up to 10^k. Their texts are then the "%" form with
+// k digits, its marks and the sign, whose length depends on nothing else;
+// `value` is among them. Exponent forms are left out: their length comes from
+// the rounded mantissa.
+Between sameLengthAs(std::size_t figure, double value) {
+    const FitLimits limits = figureFitLimits[figure];
+    if (value < limits.above && value > limits.below) return {limits.below, limits.above};
+    const NumericFieldFormat format = figures[figure].format;
+    const bool negative = value < 0;
+    const double magnitude = negative ? -value : value;
+    double floor = 1;  // 10^(k-1)
+    int k = 1;
+    while (k < 15 && magnitude >= floor * 10) {
+        floor *= 10;
+        ++k;
+    }
+    const double ceiling = floor * 10 - 1;
+    if (!(magnitude > floor && magnitude < ceiling)) return nothingBetween;
+    const int marks = format.grouping ? (k - 1) / 3 : 0;
+    if (k + marks + (negative ? 1 : 0) - format.integerPositions > widestFullExcess) return nothingBetween;
+    return negative ? Between{-ceiling, -floor} : Between{floor, ceiling};
 }
 
 // One figure of a refresh that waits for the display update. The text of
 // the refresh before, not yet on the screen, is written now where this one's
 // is shorter, so that the characters it covered beyond the shorter text stay.
-// A text only gets shorter when its value does or either is below zero, and
-// not when the text before had the field's width. Where both texts surely
-// have it, nothing needs remembering: the waiting value is looked at only
-// where its text may be wider.
+// Where the value lies between the values whose texts have the length of the
+// text before, the two texts have one length: nothing is written, and what is
+// remembered of the figure (that length and those values) holds for the new
+// text as well, so the figure is not looked at any further. That costs its
+// plain value and two comparisons. Otherwise both lengths are measured; the
+// text before is made from `latest` only when it is to be written.
 template <std::size_t figure>
 void deferFigure(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals) {
-    const bool fits = surelyFits(figure, figures[figure].of(totals));
-    if (fits && summary.waitingFits[figure]) return;
+    const double plain = figures[figure].of(totals);
+    if (plain > summary.waitingLow[figure] && plain < summary.waitingHigh[figure]) return;
     const double value = valueOf<figure>(totals, summary.averages);
-    const double waiting = summary.waitingValues[figure];
-    std::uint8_t length = 0;  // not measured
-    if (summary.pending && !summary.waitingFits[figure] && !(waiting >= 0 && value >= waiting))
-        length = writeLongerWaitingText(console, summary, figure, value);
-    summary.waitingValues[figure] = value;
-    summary.waitingFits[figure] = fits;
+    const auto length = static_cast<std::uint8_t>(figureLength(figures[figure], value));
+    if (summary.pending) {
+        std::uint8_t waitingLength = summary.waitingLengths[figure];
+        if (waitingLength == 0 || length < waitingLength) {
+            const double waiting = valueOf<figure>(summary.latest, summary.averages);
+            if (waitingLength == 0) waitingLength = static_cast<std::uint8_t>(figureLength(figures[figure], waiting));
+            if (length < waitingLength) writeFigure(console, summary, figure, waiting);
+        }
+    }
+    const Between same = sameLengthAs(figure, value);
+    summary.waitingLow[figure] = same.low;
+    summary.waitingHigh[figure] = same.high;
     summary.waitingLengths[figure] = length;
 }
 

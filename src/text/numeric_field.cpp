@@ -14,10 +14,6 @@
 namespace talwnd {
 namespace {
 
-// An exponent form is taken only when the figure is at least five positions
-// too wide; up to four more are written in full.
-constexpr int widestFullExcess = 4;
-
 // The character of a digit 0–9.
 char digitCharacter(int digit) { return static_cast<char>('0' + digit); }
 

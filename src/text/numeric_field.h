@@ -37,6 +37,10 @@ constexpr NumericFieldFormat numericFieldFormat(std::string_view pattern) {
     return format;
 }
 
+// An exponent form is taken only when the figure is at least five positions
+// too wide; up to four more are written in full.
+inline constexpr int widestFullExcess = 4;
+
 inline constexpr NumericFieldFormat countField = numericFieldFormat("#####,");
 inline constexpr NumericFieldFormat byteField = numericFieldFormat("#########,");
 inline constexpr NumericFieldFormat abortField = numericFieldFormat("###");
