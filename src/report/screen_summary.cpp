@@ -1,5 +1,6 @@
 #include "report/screen_summary.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -302,22 +303,74 @@ void deferFigure(TextConsole& console, ScreenSummary& summary, const TransferTot
     summary.waitingLengths[figure] = length;
 }
 
+// Below this value a figure without decimals is written in full, not in an
+// exponent form: its digits, their marks and the "%" of a text too wide.
+constexpr double fullFormLimit(NumericFieldFormat format) {
+    int k = 0;
+    while (k + 1 + (format.grouping ? k / 3 : 0) <= format.integerPositions + widestFullExcess) ++k;
+    double limit = 1;
+    for (int i = 0; i < k; ++i) limit *= 10;
+    return limit;
+}
+
+// Adds one to the number a text ends in, its marks passed over; false where
+// the carry goes beyond its first digit, and the text is then to be made anew.
+bool addOne(ShortText& text) {
+    for (std::size_t i = text.length; i-- > 0;) {
+        char& c = text.chars[i];
+        if (c == ',') continue;
+        if (c < '0' || c > '9') return false;
+        if (c != '9') {
+            ++c;
+            return true;
+        }
+        c = '0';
+    }
+    return false;
+}
+
+// Where a figure without decimals goes from a whole number to the next one,
+// as counts do, its text is the one before with one added to its digits, as
+// long as their count stays: the same digits, marks, sign position and
+// padding. Below the full form's limit the text is its digits in full, and
+// whole numbers up to it are exact. Updates the figure's text and value where
+// it is so.
+template <std::size_t figure>
+bool steppedUpByOne(ScreenSummary& summary, double value) {
+    if constexpr (figures[figure].format.decimals != 0) {
+        return false;
+    } else {
+        constexpr double limit = fullFormLimit(figures[figure].format);
+        const double before = summary.values[figure];
+        if (!(value < limit && before >= 0 && value == before + 1 && before == std::trunc(before))) return false;
+        if (!addOne(summary.texts[figure])) return false;
+        summary.values[figure] = value;
+        return true;
+    }
+}
+
 }  // namespace
 
 std::string_view streamBytes(ScreenSummary& summary, const TransferTotals& totals) {
-    std::array<double, summaryFigureCount> values;
-    forEachFigure([&]<std::size_t figure>() { values[figure] = valueOf<figure>(totals, summary.averages); });
     bool remake = summary.streamLength == 0;
-    for (std::size_t figure = 0; figure < summaryFigureCount; ++figure) {
+    const TotalSet changed = remake ? ~TotalSet{0} : changedTotals(totals, summary.streamed);
+    summary.streamed = totals;
+    forEachFigure([&]<std::size_t figure>() {
+        if ((changed & figures[figure].dependsOn) == 0) return;  // its value, text and bytes stay
+        const double value = valueOf<figure>(totals, summary.averages);
+        if (!remake && steppedUpByOne<figure>(summary, value)) {
+            copyText(summary.stream.data() + summary.streamOffsets[figure], summary.texts[figure]);
+            return;
+        }
         const std::size_t oldLength = summary.texts[figure].length;
-        const ShortText& text = textOf(summary, figure, values[figure]);
-        if (remake) continue;
+        const ShortText& text = textOf(summary, figure, value);
+        if (remake) return;
         if (text.length != oldLength) {
             remake = true;
-            continue;
+            return;
         }
         copyText(summary.stream.data() + summary.streamOffsets[figure], text);
-    }
+    });
     if (remake) {
         std::size_t length = 0;
         for (std::size_t figure = 0; figure < summaryFigureCount; ++figure) {

@@ -60,6 +60,7 @@ struct ScreenSummary {
     // length is replaced in place.
     std::array<char, 1024> stream{};
     std::size_t streamLength = 0;  // 0 until first made
+    TransferTotals streamed;       // of the last refresh made, whose figures change only with them
     std::array<std::size_t, summaryFigureCount> streamOffsets{};
 };
 
