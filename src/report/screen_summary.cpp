@@ -190,13 +190,27 @@ std::size_t figureLength(const Figure& figure, double value) {
     return numericFieldLength(figure.format, value);
 }
 
-// The figure's text, made again only when its value changed.
+// The figure's text, made again only when its value changed. An average
+// changes its value far more often than its text: the units of the field's
+// last place and the sign that the text was made from are kept, and a value
+// with the same ones keeps the text.
 const ShortText& textOf(ScreenSummary& summary, std::size_t figure, double value) {
-    if (!summary.known[figure] || std::memcmp(&summary.values[figure], &value, sizeof value) != 0) {
-        summary.texts[figure] = figureText(figures[figure], value);
-        summary.values[figure] = value;
-        summary.known[figure] = true;
+    if (summary.known[figure] && std::memcmp(&summary.values[figure], &value, sizeof value) == 0)
+        return summary.texts[figure];
+    summary.values[figure] = value;
+    summary.known[figure] = true;
+    const NumericFieldFormat format = figures[figure].format;
+    if (std::uint64_t units = 0; fieldUnitsOf(format, value, units)) {
+        const bool negative = value < 0;
+        const std::uint64_t key = (units << 1 | (negative ? 1 : 0)) + 1;  // below 2^54
+        if (key == summary.textUnits[figure]) return summary.texts[figure];
+        if (fieldTextOfUnits(format, negative, units, summary.texts[figure])) {
+            summary.textUnits[figure] = key;
+            return summary.texts[figure];
+        }
     }
+    summary.texts[figure] = figureText(figures[figure], value);
+    summary.textUnits[figure] = 0;
     return summary.texts[figure];
 }
 
@@ -343,8 +357,9 @@ bool steppedUpByOne(ScreenSummary& summary, double value) {
         constexpr double limit = fullFormLimit(figures[figure].format);
         const double before = summary.values[figure];
         if (!(value < limit && before >= 0 && value == before + 1 && before == std::trunc(before))) return false;
-        if (!addOne(summary.texts[figure])) return false;
+        if (!addOne(summary.texts[figure])) return false;  // then made anew, as its value changed
         summary.values[figure] = value;
+        summary.textUnits[figure] = 0;  // no longer those of the text
         return true;
     }
 }

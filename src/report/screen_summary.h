@@ -55,6 +55,8 @@ struct ScreenSummary {
     std::array<double, summaryFigureCount> values{};  // exact, whatever the figure's kind
     std::array<ShortText, summaryFigureCount> texts{};
     std::array<bool, summaryFigureCount> known{};
+    // The units and sign each text was made from alone, 0 where it was not.
+    std::array<std::uint64_t, summaryFigureCount> textUnits{};
     // On a redirected stream a refresh is only its bytes: every figure's text
     // with its line end. They are kept together, and a figure that keeps its
     // length is replaced in place.

@@ -230,6 +230,14 @@ ShortText fieldTextOf(NumericFieldFormat format, const DecimalForm& form, char l
     return fieldText(format, form, letter);
 }
 
+bool fieldUnitsOf(NumericFieldFormat format, double value, std::uint64_t& units) {
+    return roundedUnits(format, value, units);
+}
+
+bool fieldTextOfUnits(NumericFieldFormat format, bool negative, std::uint64_t units, ShortText& text) {
+    return unitsText(format, negative, units, text);
+}
+
 std::size_t numericFieldLength(NumericFieldFormat format, std::int32_t value) {
     const std::uint64_t magnitude = value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
                                               : static_cast<std::uint64_t>(value);

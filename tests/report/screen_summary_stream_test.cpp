@@ -74,8 +74,8 @@ TEST(ScreenSummaryStream, EveryRefreshAddsItsFigures) {
 // Counts that go up by one from just below every carry into a new digit, a
 // new mark, the "%" of a text too wide and the exponent form, and that also
 // step by other amounts, back down and below zero, give the stream exactly
-// their bytes: a text is carried on from the one before only where that
-// gives the same text.
+// their bytes: a text is carried on from the one before, or kept for a value
+// with the same units of its last place, only where that gives the same text.
 TEST(ScreenSummaryStream, CountsSteppingAcrossEveryCarry) {
     ScratchDirectory scratch;
     StreamConsole stream;
@@ -104,6 +104,9 @@ TEST(ScreenSummaryStream, CountsSteppingAcrossEveryCarry) {
                 totals.uploads.bytes += 1;
                 refresh();
             }
+            totals.uploads.transfers = start;  // back to the last text made in full
+            totals.downloads.aborts = start;
+            refresh();
         }
     }
     EXPECT_EQ(closeStreamConsole(stream), expected);
