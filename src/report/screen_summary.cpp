@@ -1,5 +1,6 @@
 #include "report/screen_summary.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -60,20 +61,33 @@ constexpr TotalSet downloadMinutes = 1u << 10;
 constexpr TotalSet downloadSeconds = 1u << 11;
 constexpr TotalSet totalBytes = 1u << 12;
 
+// Whether a total differs from the one before in any bit: compared as
+// integers, without the unordered case of a floating comparison. A total that
+// only looks different (0 and -0) costs a look at its figures, never a miss.
+template <class T>
+bool differs(T now, T before) {
+    if constexpr (sizeof(T) == 8) return std::bit_cast<std::uint64_t>(now) != std::bit_cast<std::uint64_t>(before);
+    else return std::bit_cast<std::uint32_t>(now) != std::bit_cast<std::uint32_t>(before);
+}
+
 TotalSet changedTotals(const TransferTotals& now, const TransferTotals& before) {
     const UploadTotals& up = now.uploads;
     const UploadTotals& upBefore = before.uploads;
     const DownloadTotals& down = now.downloads;
     const DownloadTotals& downBefore = before.downloads;
-    return (up.transfers != upBefore.transfers ? uploadTransfers : 0) | (up.bytes != upBefore.bytes ? uploadBytes : 0) |
-           (up.aborts != upBefore.aborts ? uploadAborts : 0) | (up.rateSum != upBefore.rateSum ? uploadRateSum : 0) |
-           (up.minutes != upBefore.minutes ? uploadMinutes : 0) | (up.seconds != upBefore.seconds ? uploadSeconds : 0) |
-           (down.transfers != downBefore.transfers ? downloadTransfers : 0) |
-           (down.bytes != downBefore.bytes ? downloadBytes : 0) | (down.aborts != downBefore.aborts ? downloadAborts : 0) |
-           (down.rateSum != downBefore.rateSum ? downloadRateSum : 0) |
-           (down.minutes != downBefore.minutes ? downloadMinutes : 0) |
-           (down.seconds != downBefore.seconds ? downloadSeconds : 0) |
-           (now.totalBytes != before.totalBytes ? totalBytes : 0);
+    return (differs(up.transfers, upBefore.transfers) ? uploadTransfers : 0) |
+           (differs(up.bytes, upBefore.bytes) ? uploadBytes : 0) |
+           (differs(up.aborts, upBefore.aborts) ? uploadAborts : 0) |
+           (differs(up.rateSum, upBefore.rateSum) ? uploadRateSum : 0) |
+           (differs(up.minutes, upBefore.minutes) ? uploadMinutes : 0) |
+           (differs(up.seconds, upBefore.seconds) ? uploadSeconds : 0) |
+           (differs(down.transfers, downBefore.transfers) ? downloadTransfers : 0) |
+           (differs(down.bytes, downBefore.bytes) ? downloadBytes : 0) |
+           (differs(down.aborts, downBefore.aborts) ? downloadAborts : 0) |
+           (differs(down.rateSum, downBefore.rateSum) ? downloadRateSum : 0) |
+           (differs(down.minutes, downBefore.minutes) ? downloadMinutes : 0) |
+           (differs(down.seconds, downBefore.seconds) ? downloadSeconds : 0) |
+           (differs(now.totalBytes, before.totalBytes) ? totalBytes : 0);
 }
 
 // The precision a figure is held in, which decides its text (the exponent
@@ -100,11 +114,11 @@ struct Figure {
     NumericFieldFormat format;
     Kind kind;
     TotalSet dependsOn;
-    // The value as a double, which holds integers and singles exactly; for
-    // an average, which takes longer, a plain quotient within a few units
-    // in its last place of it, and `average` gives it exactly.
+    // The value as a double, which holds integers and singles exactly; where
+    // the exact value takes longer (an average, a combined count), a plain
+    // one within a few units in its last place of it, and `exact` gives it.
     double (*of)(Totals totals);
-    double (*average)(Totals totals, RememberedAverages& averages);
+    double (*exact)(Totals totals, RememberedAverages& averages);
 };
 
 double uploadAverage(Totals t, RememberedAverages& a) {
@@ -139,7 +153,9 @@ constexpr std::array<Figure, summaryFigureCount> figures = {{
      [](Totals t) { return plainQuotient(t.uploads.rateSum, t.uploads.transfers); }, uploadAverage},
     {11, 65, "", rateField, Kind::real, downloadTransfers | downloadRateSum,
      [](Totals t) { return plainQuotient(t.downloads.rateSum, t.downloads.transfers); }, downloadAverage},
-    {14, 16, "", countField, Kind::real, uploadTransfers | downloadTransfers, combinedTransfers, nullptr},
+    {14, 16, "", countField, Kind::real, uploadTransfers | downloadTransfers,
+     [](Totals t) { return t.uploads.transfers + t.downloads.transfers; },
+     [](Totals t, RememberedAverages&) { return combinedTransfers(t); }},
     {14, 31, "", byteField, Kind::integer, totalBytes, [](Totals t) { return static_cast<double>(t.totalBytes); },
      nullptr},
     {14, 51, "", abortField, Kind::real, uploadAborts | downloadAborts, combinedAborts, nullptr},
@@ -168,7 +184,7 @@ void forEachFigure(Visit&& visit) {
 
 template <std::size_t f>
 double valueOf(const TransferTotals& totals, RememberedAverages& averages) {
-    if constexpr (figures[f].average != nullptr) return figures[f].average(totals, averages);
+    if constexpr (figures[f].exact != nullptr) return figures[f].exact(totals, averages);
     else return figures[f].of(totals);
 }
 
