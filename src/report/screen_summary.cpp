@@ -1,5 +1,7 @@
 #include "report/screen_summary.h"
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -59,20 +61,33 @@ constexpr TotalSet downloadMinutes = 1u << 10;
 constexpr TotalSet downloadSeconds = 1u << 11;
 constexpr TotalSet totalBytes = 1u << 12;
 
+// Whether a total differs from the one before in any bit: compared as
+// integers, without the unordered case of a floating comparison. A total that
+// only looks different (0 and -0) costs a look at its figures, never a miss.
+template <class T>
+bool differs(T now, T before) {
+    if constexpr (sizeof(T) == 8) return std::bit_cast<std::uint64_t>(now) != std::bit_cast<std::uint64_t>(before);
+    else return std::bit_cast<std::uint32_t>(now) != std::bit_cast<std::uint32_t>(before);
+}
+
 TotalSet changedTotals(const TransferTotals& now, const TransferTotals& before) {
     const UploadTotals& up = now.uploads;
     const UploadTotals& upBefore = before.uploads;
     const DownloadTotals& down = now.downloads;
     const DownloadTotals& downBefore = before.downloads;
-    return (up.transfers != upBefore.transfers ? uploadTransfers : 0) | (up.bytes != upBefore.bytes ? uploadBytes : 0) |
-           (up.aborts != upBefore.aborts ? uploadAborts : 0) | (up.rateSum != upBefore.rateSum ? uploadRateSum : 0) |
-           (up.minutes != upBefore.minutes ? uploadMinutes : 0) | (up.seconds != upBefore.seconds ? uploadSeconds : 0) |
-           (down.transfers != downBefore.transfers ? downloadTransfers : 0) |
-           (down.bytes != downBefore.bytes ? downloadBytes : 0) | (down.aborts != downBefore.aborts ? downloadAborts : 0) |
-           (down.rateSum != downBefore.rateSum ? downloadRateSum : 0) |
-           (down.minutes != downBefore.minutes ? downloadMinutes : 0) |
-           (down.seconds != downBefore.seconds ? downloadSeconds : 0) |
-           (now.totalBytes != before.totalBytes ? totalBytes : 0);
+    return (differs(up.transfers, upBefore.transfers) ? uploadTransfers : 0) |
+           (differs(up.bytes, upBefore.bytes) ? uploadBytes : 0) |
+           (differs(up.aborts, upBefore.aborts) ? uploadAborts : 0) |
+           (differs(up.rateSum, upBefore.rateSum) ? uploadRateSum : 0) |
+           (differs(up.minutes, upBefore.minutes) ? uploadMinutes : 0) |
+           (differs(up.seconds, upBefore.seconds) ? uploadSeconds : 0) |
+           (differs(down.transfers, downBefore.transfers) ? downloadTransfers : 0) |
+           (differs(down.bytes, downBefore.bytes) ? downloadBytes : 0) |
+           (differs(down.aborts, downBefore.aborts) ? downloadAborts : 0) |
+           (differs(down.rateSum, downBefore.rateSum) ? downloadRateSum : 0) |
+           (differs(down.minutes, downBefore.minutes) ? downloadMinutes : 0) |
+           (differs(down.seconds, downBefore.seconds) ? downloadSeconds : 0) |
+           (differs(now.totalBytes, before.totalBytes) ? totalBytes : 0);
 }
 
 // The precision a figure is held in, which decides its text (the exponent
@@ -99,11 +114,11 @@ struct Figure {
     NumericFieldFormat format;
     Kind kind;
     TotalSet dependsOn;
-    // The value as a double, which holds integers and singles exactly; for
-    // an average, which takes longer, a plain quotient within a few units
-    // in its last place of it, and `average` gives it exactly.
+    // The value as a double, which holds integers and singles exactly; where
+    // the exact value takes longer (an average, a combined count), a plain
+    // one within a few units in its last place of it, and `exact` gives it.
     double (*of)(Totals totals);
-    double (*average)(Totals totals, RememberedAverages& averages);
+    double (*exact)(Totals totals, RememberedAverages& averages);
 };
 
 double uploadAverage(Totals t, RememberedAverages& a) {
@@ -138,7 +153,9 @@ constexpr std::array<Figure, summaryFigureCount> figures = {{
      [](Totals t) { return plainQuotient(t.uploads.rateSum, t.uploads.transfers); }, uploadAverage},
     {11, 65, "", rateField, Kind::real, downloadTransfers | downloadRateSum,
      [](Totals t) { return plainQuotient(t.downloads.rateSum, t.downloads.transfers); }, downloadAverage},
-    {14, 16, "", countField, Kind::real, uploadTransfers | downloadTransfers, combinedTransfers, nullptr},
+    {14, 16, "", countField, Kind::real, uploadTransfers | downloadTransfers,
+     [](Totals t) { return t.uploads.transfers + t.downloads.transfers; },
+     [](Totals t, RememberedAverages&) { return combinedTransfers(t); }},
     {14, 31, "", byteField, Kind::integer, totalBytes, [](Totals t) { return static_cast<double>(t.totalBytes); },
      nullptr},
     {14, 51, "", abortField, Kind::real, uploadAborts | downloadAborts, combinedAborts, nullptr},
@@ -167,7 +184,7 @@ void forEachFigure(Visit&& visit) {
 
 template <std::size_t f>
 double valueOf(const TransferTotals& totals, RememberedAverages& averages) {
-    if constexpr (figures[f].average != nullptr) return figures[f].average(totals, averages);
+    if constexpr (figures[f].exact != nullptr) return figures[f].exact(totals, averages);
     else return figures[f].of(totals);
 }
 
@@ -189,13 +206,27 @@ std::size_t figureLength(const Figure& figure, double value) {
     return numericFieldLength(figure.format, value);
 }
 
-// The figure's text, made again only when its value changed.
+// The figure's text, made again only when its value changed. An average
+// changes its value far more often than its text: the units of the field's
+// last place and the sign that the text was made from are kept, and a value
+// with the same ones keeps the text.
 const ShortText& textOf(ScreenSummary& summary, std::size_t figure, double value) {
-    if (!summary.known[figure] || std::memcmp(&summary.values[figure], &value, sizeof value) != 0) {
-        summary.texts[figure] = figureText(figures[figure], value);
-        summary.values[figure] = value;
-        summary.known[figure] = true;
+    if (summary.known[figure] && std::memcmp(&summary.values[figure], &value, sizeof value) == 0)
+        return summary.texts[figure];
+    summary.values[figure] = value;
+    summary.known[figure] = true;
+    const NumericFieldFormat format = figures[figure].format;
+    if (std::uint64_t units = 0; fieldUnitsOf(format, value, units)) {
+        const bool negative = value < 0;
+        const std::uint64_t key = (units << 1 | (negative ? 1 : 0)) + 1;  // below 2^54
+        if (key == summary.textUnits[figure]) return summary.texts[figure];
+        if (fieldTextOfUnits(format, negative, units, summary.texts[figure])) {
+            summary.textUnits[figure] = key;
+            return summary.texts[figure];
+        }
     }
+    summary.texts[figure] = figureText(figures[figure], value);
+    summary.textUnits[figure] = 0;
     return summary.texts[figure];
 }
 
@@ -233,59 +264,144 @@ constexpr std::array<FitLimits, summaryFigureCount> figureFitLimits = [] {
     return limits;
 }();
 
-bool surelyFits(std::size_t figure, double value) {
-    return value < figureFitLimits[figure].above && value > figureFitLimits[figure].below;
-}
+// An open interval of values.
+struct Between {
+    double low;
+    double high;
+};
 
-// Writes the waiting text of the figure where the one of `value` is shorter;
-// gives the length of that one.
-std::uint8_t writeLongerWaitingText(TextConsole& console, ScreenSummary& summary, std::size_t figure,
-                                    double value) {
-    const double waiting = summary.waitingValues[figure];
-    std::uint8_t& waitingLength = summary.waitingLengths[figure];
-    if (waitingLength == 0) waitingLength = static_cast<std::uint8_t>(figureLength(figures[figure], waiting));
-    const auto length = static_cast<std::uint8_t>(figureLength(figures[figure], value));
-    if (length < waitingLength) writeFigure(console, summary, figure, waiting);
-    return length;
+constexpr Between nothingBetween{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+
+// Values whose texts surely have the length of the text of `value`, the
+// figure's exact value; nothingBetween where none are known. Either the
+// values that surely have the field's normal width (the fit limits), or, for
+// a text too wide for it, those of its sign strictly between 10^(k-1) and
+// 10^k - 1 in magnitude, k being the integer digits of `value`. Rounded to
+// the field's last place, any of them has k integer digits, and so has an
+// average a few units in a double's last place from a plain quotient among
+// them: rounding moves a magnitude by at most half a unit of that place, so
+// from just below 10^(k-1) at most up to it, and never from below 10^k - 1
+// up to 10^k. Their texts are then the "%" form with
+// k digits, its marks and the sign, whose length depends on nothing else;
+// `value` is among them. Exponent forms are left out: their length comes from
+// the rounded mantissa.
+Between sameLengthAs(std::size_t figure, double value) {
+    const FitLimits limits = figureFitLimits[figure];
+    if (value < limits.above && value > limits.below) return {limits.below, limits.above};
+    const NumericFieldFormat format = figures[figure].format;
+    const bool negative = value < 0;
+    const double magnitude = negative ? -value : value;
+    double floor = 1;  // 10^(k-1)
+    int k = 1;
+    while (k < 15 && magnitude >= floor * 10) {
+        floor *= 10;
+        ++k;
+    }
+    const double ceiling = floor * 10 - 1;
+    if (!(magnitude > floor && magnitude < ceiling)) return nothingBetween;
+    const int marks = format.grouping ? (k - 1) / 3 : 0;
+    if (k + marks + (negative ? 1 : 0) - format.integerPositions > widestFullExcess) return nothingBetween;
+    return negative ? Between{-ceiling, -floor} : Between{floor, ceiling};
 }
 
 // One figure of a refresh that waits for the display update. The text of
 // the refresh before, not yet on the screen, is written now where this one's
 // is shorter, so that the characters it covered beyond the shorter text stay.
-// A text only gets shorter when its value does or either is below zero, and
-// not when the text before had the field's width. Where both texts surely
-// have it, nothing needs remembering: the waiting value is looked at only
-// where its text may be wider.
+// Where the value lies between the values whose texts have the length of the
+// text before, the two texts have one length: nothing is written, and what is
+// remembered of the figure (that length and those values) holds for the new
+// text as well, so the figure is not looked at any further. That costs its
+// plain value and two comparisons. Otherwise both lengths are measured; the
+// text before is made from `latest` only when it is to be written.
 template <std::size_t figure>
 void deferFigure(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals) {
-    const bool fits = surelyFits(figure, figures[figure].of(totals));
-    if (fits && summary.waitingFits[figure]) return;
+    const double plain = figures[figure].of(totals);
+    if (plain > summary.waitingLow[figure] && plain < summary.waitingHigh[figure]) return;
     const double value = valueOf<figure>(totals, summary.averages);
-    const double waiting = summary.waitingValues[figure];
-    std::uint8_t length = 0;  // not measured
-    if (summary.pending && !summary.waitingFits[figure] && !(waiting >= 0 && value >= waiting))
-        length = writeLongerWaitingText(console, summary, figure, value);
-    summary.waitingValues[figure] = value;
-    summary.waitingFits[figure] = fits;
+    const auto length = static_cast<std::uint8_t>(figureLength(figures[figure], value));
+    if (summary.pending) {
+        std::uint8_t waitingLength = summary.waitingLengths[figure];
+        if (waitingLength == 0 || length < waitingLength) {
+            const double waiting = valueOf<figure>(summary.latest, summary.averages);
+            if (waitingLength == 0) waitingLength = static_cast<std::uint8_t>(figureLength(figures[figure], waiting));
+            if (length < waitingLength) writeFigure(console, summary, figure, waiting);
+        }
+    }
+    const Between same = sameLengthAs(figure, value);
+    summary.waitingLow[figure] = same.low;
+    summary.waitingHigh[figure] = same.high;
     summary.waitingLengths[figure] = length;
+}
+
+// Below this value a figure without decimals is written in full, not in an
+// exponent form: its digits, their marks and the "%" of a text too wide.
+constexpr double fullFormLimit(NumericFieldFormat format) {
+    int k = 0;
+    while (k + 1 + (format.grouping ? k / 3 : 0) <= format.integerPositions + widestFullExcess) ++k;
+    double limit = 1;
+    for (int i = 0; i < k; ++i) limit *= 10;
+    return limit;
+}
+
+// Adds one to the number a text ends in, its marks passed over; false where
+// the carry goes beyond its first digit, and the text is then to be made anew.
+bool addOne(ShortText& text) {
+    for (std::size_t i = text.length; i-- > 0;) {
+        char& c = text.chars[i];
+        if (c == ',') continue;
+        if (c < '0' || c > '9') return false;
+        if (c != '9') {
+            ++c;
+            return true;
+        }
+        c = '0';
+    }
+    return false;
+}
+
+// Where a figure without decimals goes from a whole number to the next one,
+// as counts do, its text is the one before with one added to its digits, as
+// long as their count stays: the same digits, marks, sign position and
+// padding. Below the full form's limit the text is its digits in full, and
+// whole numbers up to it are exact. Updates the figure's text and value where
+// it is so.
+template <std::size_t figure>
+bool steppedUpByOne(ScreenSummary& summary, double value) {
+    if constexpr (figures[figure].format.decimals != 0) {
+        return false;
+    } else {
+        constexpr double limit = fullFormLimit(figures[figure].format);
+        const double before = summary.values[figure];
+        if (!(value < limit && before >= 0 && value == before + 1 && before == std::trunc(before))) return false;
+        if (!addOne(summary.texts[figure])) return false;  // then made anew, as its value changed
+        summary.values[figure] = value;
+        summary.textUnits[figure] = 0;  // no longer those of the text
+        return true;
+    }
 }
 
 }  // namespace
 
 std::string_view streamBytes(ScreenSummary& summary, const TransferTotals& totals) {
-    std::array<double, summaryFigureCount> values;
-    forEachFigure([&]<std::size_t figure>() { values[figure] = valueOf<figure>(totals, summary.averages); });
     bool remake = summary.streamLength == 0;
-    for (std::size_t figure = 0; figure < summaryFigureCount; ++figure) {
+    const TotalSet changed = remake ? ~TotalSet{0} : changedTotals(totals, summary.streamed);
+    summary.streamed = totals;
+    forEachFigure([&]<std::size_t figure>() {
+        if ((changed & figures[figure].dependsOn) == 0) return;  // its value, text and bytes stay
+        const double value = valueOf<figure>(totals, summary.averages);
+        if (!remake && steppedUpByOne<figure>(summary, value)) {
+            copyText(summary.stream.data() + summary.streamOffsets[figure], summary.texts[figure]);
+            return;
+        }
         const std::size_t oldLength = summary.texts[figure].length;
-        const ShortText& text = textOf(summary, figure, values[figure]);
-        if (remake) continue;
+        const ShortText& text = textOf(summary, figure, value);
+        if (remake) return;
         if (text.length != oldLength) {
             remake = true;
-            continue;
+            return;
         }
         copyText(summary.stream.data() + summary.streamOffsets[figure], text);
-    }
+    });
     if (remake) {
         std::size_t length = 0;
         for (std::size_t figure = 0; figure < summaryFigureCount; ++figure) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "log/transfer_totals.h"
@@ -30,11 +31,11 @@ struct RememberedAverages {
     RememberedAverage downloads;
 };
 
-// One flag for each figure, all set alike.
-constexpr std::array<bool, summaryFigureCount> filledWith(bool value) {
-    std::array<bool, summaryFigureCount> flags{};
-    flags.fill(value);
-    return flags;
+// One value for each figure, all alike.
+constexpr std::array<double, summaryFigureCount> filledWith(double value) {
+    std::array<double, summaryFigureCount> values{};
+    values.fill(value);
+    return values;
 }
 
 // What the summary remembers between refreshes so as to skip work nobody
@@ -43,21 +44,25 @@ constexpr std::array<bool, summaryFigureCount> filledWith(bool value) {
 struct ScreenSummary {
     bool pending = false;   // a refresh waits for writeWaitingFigures
     TransferTotals latest;  // of the last refresh that waits
-    // Each figure in the last refresh that waits. Its value is kept exactly
-    // where its text may be wider than its field; where the text surely has
-    // the field's width, it cannot leave anything behind.
-    std::array<double, summaryFigureCount> waitingValues{};
-    std::array<bool, summaryFigureCount> waitingFits = filledWith(true);
-    std::array<std::uint8_t, summaryFigureCount> waitingLengths{};  // of the text; 0 until measured
+    // For each figure, values whose texts surely have the length of its text
+    // in the last refresh (`latest`): a new value between them changes no
+    // length, and nothing about the figure needs looking at. Empty (low above
+    // high) where the text's length is to be measured every time.
+    std::array<double, summaryFigureCount> waitingLow = filledWith(std::numeric_limits<double>::infinity());
+    std::array<double, summaryFigureCount> waitingHigh = filledWith(-std::numeric_limits<double>::infinity());
+    std::array<std::uint8_t, summaryFigureCount> waitingLengths{};  // of the text in `latest`, where measured
     RememberedAverages averages;
     std::array<double, summaryFigureCount> values{};  // exact, whatever the figure's kind
     std::array<ShortText, summaryFigureCount> texts{};
     std::array<bool, summaryFigureCount> known{};
+    // The units and sign each text was made from alone, 0 where it was not.
+    std::array<std::uint64_t, summaryFigureCount> textUnits{};
     // On a redirected stream a refresh is only its bytes: every figure's text
     // with its line end. They are kept together, and a figure that keeps its
     // length is replaced in place.
     std::array<char, 1024> stream{};
     std::size_t streamLength = 0;  // 0 until first made
+    TransferTotals streamed;       // of the last refresh made, whose figures change only with them
     std::array<std::size_t, summaryFigureCount> streamOffsets{};
 };
 

@@ -14,10 +14,6 @@
 namespace talwnd {
 namespace {
 
-// An exponent form is taken only when the figure is at least five positions
-// too wide; up to four more are written in full.
-constexpr int widestFullExcess = 4;
-
 // The character of a digit 0–9.
 char digitCharacter(int digit) { return static_cast<char>('0' + digit); }
 
@@ -232,6 +228,14 @@ ShortText floatingFieldText(NumericFieldFormat format, double value, char letter
 
 ShortText fieldTextOf(NumericFieldFormat format, const DecimalForm& form, char letter) {
     return fieldText(format, form, letter);
+}
+
+bool fieldUnitsOf(NumericFieldFormat format, double value, std::uint64_t& units) {
+    return roundedUnits(format, value, units);
+}
+
+bool fieldTextOfUnits(NumericFieldFormat format, bool negative, std::uint64_t units, ShortText& text) {
+    return unitsText(format, negative, units, text);
 }
 
 std::size_t numericFieldLength(NumericFieldFormat format, std::int32_t value) {

@@ -37,6 +37,10 @@ constexpr NumericFieldFormat numericFieldFormat(std::string_view pattern) {
     return format;
 }
 
+// An exponent form is taken only when the figure is at least five positions
+// too wide; up to four more are written in full.
+inline constexpr int widestFullExcess = 4;
+
 inline constexpr NumericFieldFormat countField = numericFieldFormat("#####,");
 inline constexpr NumericFieldFormat byteField = numericFieldFormat("#########,");
 inline constexpr NumericFieldFormat abortField = numericFieldFormat("###");
@@ -62,6 +66,18 @@ std::size_t numericFieldLength(NumericFieldFormat format, float value);
 std::size_t numericFieldLength(NumericFieldFormat format, double value);
 template <typename T>
 std::size_t numericFieldLength(NumericFieldFormat format, T value) = delete;
+
+// The two steps formatNumericField takes for most values, for a caller that
+// keeps the units between them:
+// - the whole units of the field's last place in |value| rounded half up,
+//   false where they are not sure to be those of the text (a value of an
+//   integer or a single widens exactly);
+// - the normal or "%" form of a magnitude of that many units with the sign
+//   (value < 0), which is then formatNumericField's text of the value; false
+//   where the exponent form is due.
+// So two values of one sign with the same units have one text.
+bool fieldUnitsOf(NumericFieldFormat format, double value, std::uint64_t& units);
+bool fieldTextOfUnits(NumericFieldFormat format, bool negative, std::uint64_t units, ShortText& text);
 
 // The field text of a decimal form, with the given exponent letter: the way
 // every figure's text is defined, which formatNumericField takes shorter

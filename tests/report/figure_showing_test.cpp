@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,36 @@ TEST(FigureShowing, UpToDateAfterwardsAsIfEveryRefreshWasWritten) {
         EXPECT_EQ(console.screen.cells, everyRefresh.screen.cells);
         EXPECT_EQ(console.screen.row, everyRefresh.screen.row);
     }
+}
+
+// Byte sums that wrap below zero and climb back, averages and times that
+// overflow their fields and shrink again, with the display brought up to
+// date at odd moments: the terminal's refreshes, most of them passed over,
+// leave the screen as writing every refresh would.
+TEST(FigureShowing, TerminalAfterWrappingAndShrinkingFigures) {
+    TextConsole everyRefresh;
+    TextConsole console;
+    auto plain = std::make_unique<ScreenSummary>();
+    auto shown = std::make_unique<ShownSummary>();
+    shown->showing = &figuresOnTerminal;
+    TransferTotals totals;
+    std::uint32_t state = 7;
+    const auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    for (int i = 0; i < 30000; ++i) {
+        const Direction direction = next() % 2 ? Direction::upload : Direction::download;
+        const auto bytes = static_cast<std::int32_t>(next() % 16 == 0 ? next() : 100000000 + next() % 900000000);
+        const double rate = next() % 64 == 0 ? 5e6 : 1000 + next() % 2000;
+        addCompletedTransfer(totals, direction, {bytes, static_cast<float>(next() % 4000), static_cast<float>(next() % 60), rate});
+        if (next() % 1000 == 0) totals.uploads.minutes = 0;  // a long time text, then a short one
+        writeFigures(everyRefresh, *plain, totals);
+        refreshSummary(console, *shown, totals);
+        if (next() % 499 == 0) {
+            bringDisplayUpToDate(console, *shown);
+            ASSERT_EQ(console.screen.cells, everyRefresh.screen.cells) << "after refresh " << i;
+        }
+    }
+    bringDisplayUpToDate(console, *shown);
+    EXPECT_EQ(console.screen.cells, everyRefresh.screen.cells);
 }
 
 }  // namespace

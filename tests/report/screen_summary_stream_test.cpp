@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -65,6 +67,47 @@ TEST(ScreenSummaryStream, EveryRefreshAddsItsFigures) {
         if (next() % 7 == 0) countAbort(totals, Direction::upload);
         refreshSummary(stream.console, shown, totals);
         expected += expectedRefresh(totals);
+    }
+    EXPECT_EQ(closeStreamConsole(stream), expected);
+}
+
+// Counts that go up by one from just below every carry into a new digit, a
+// new mark, the "%" of a text too wide and the exponent form, and that also
+// step by other amounts, back down and below zero, give the stream exactly
+// their bytes: a text is carried on from the one before, or kept for a value
+// with the same units of its last place, only where that gives the same text.
+TEST(ScreenSummaryStream, CountsSteppingAcrossEveryCarry) {
+    ScratchDirectory scratch;
+    StreamConsole stream;
+    ShownSummary shown;
+    shown.showing = &figuresOnStream;
+    TransferTotals totals;
+    std::string expected;
+    const auto refresh = [&] {
+        refreshSummary(stream.console, shown, totals);
+        expected += expectedRefresh(totals);
+    };
+    double power = 1;
+    for (int k = 0; k <= 11; ++k, power *= 10) {
+        for (const double start : {power - 3, power - 0.5, -power - 2}) {
+            totals.uploads.transfers = start;
+            totals.downloads.aborts = start;
+            totals.downloads.minutes = start;
+            totals.uploads.minutes = static_cast<float>(start);
+            totals.uploads.bytes = static_cast<std::int32_t>(std::fmod(start, 2147483648.0));
+            refresh();
+            for (int step = 0; step < 5; ++step) {
+                totals.uploads.transfers += 1;
+                totals.downloads.aborts += step == 3 ? 2 : 1;
+                totals.downloads.minutes += 1;
+                totals.uploads.minutes += 1;
+                totals.uploads.bytes += 1;
+                refresh();
+            }
+            totals.uploads.transfers = start;  // back to the last text made in full
+            totals.downloads.aborts = start;
+            refresh();
+        }
     }
     EXPECT_EQ(closeStreamConsole(stream), expected);
 }

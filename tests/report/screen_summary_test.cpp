@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "text/cp437.h"
 
@@ -237,6 +241,51 @@ TEST(ScreenSummary, WaitingWideTextFollowedByAShorterOne) {
         both.complete();
         EXPECT_EQ(both.waiting.screen.cells, both.everyRefresh.screen.cells) << c.figure;
     }
+}
+
+// Values on both sides of every digit count, of either sign, and the ones
+// that round up to the next digit count: a refresh that waits is passed over
+// only where its text has the length of the one before, so every step across
+// such a bound, in any order and however many refreshes lie between two
+// display updates, must leave the screen as writing each refresh would.
+TEST(ScreenSummary, WaitingTextsAcrossDigitCounts) {
+    std::vector<double> bounds;
+    double power = 1;
+    for (int k = 0; k <= 10; ++k, power *= 10) {
+        for (const double step : {-1.5, -1.0, -0.96, -0.75, -0.5, -0.25, -0.04, 0.0, 0.04, 0.25, 0.5, 1.0, 1.5}) {
+            bounds.push_back(power + step);
+            bounds.push_back(-(power + step));
+        }
+    }
+    const auto asBytes = [](double value) {
+        return static_cast<std::int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
+    };
+    BothWays both;
+    TransferTotals totals;
+    totals.uploads.transfers = 3;
+    totals.downloads.transfers = 1;
+    std::uint32_t state = 2024;
+    const auto next = [&] { return state = state * 1103515245u + 12345u; };
+    const auto any = [&] { return bounds[(next() >> 8) % bounds.size()]; };
+    for (int i = 0; i < 20000; ++i) {
+        switch ((next() >> 8) % 8) {
+            case 0: totals.uploads.bytes = asBytes(any()); break;
+            case 1: totals.totalBytes = asBytes(any()); break;
+            case 2: totals.uploads.minutes = static_cast<float>(any()); break;
+            case 3: totals.downloads.seconds = any(); break;
+            case 4: totals.uploads.rateSum = any() * 3; break;  // an average a few units off the bound
+            case 5: totals.downloads.rateSum = any(); break;
+            case 6: totals.downloads.aborts = any(); break;
+            default: totals.uploads.transfers = std::fabs(any()); break;
+        }
+        both.refresh(totals);
+        if ((next() >> 8) % 11 == 0) {
+            both.complete();
+            ASSERT_EQ(both.waiting.screen.cells, both.everyRefresh.screen.cells) << "after refresh " << i;
+        }
+    }
+    both.complete();
+    EXPECT_EQ(both.waiting.screen.cells, both.everyRefresh.screen.cells);
 }
 
 // Each total on its own changes every figure made from it: a refresh that
