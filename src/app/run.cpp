@@ -58,7 +58,7 @@ struct Helpers {
 // its memory, every helper stops and the run is made on this thread alone:
 // that needs nothing the run does not already have.
 void startHelpers(Helpers& helpers, const ThreadPlan& plan, LogReader& reader) {
-    if (plan.scanWorkers == 0 && plan.refreshWorkers == 0) return;
+    if (!plan.any()) return;
     try {
         if (plan.refreshWorkers != 0) {
             startStreamRefreshes(helpers.refreshes, plan.refreshWorkers);
@@ -131,9 +131,9 @@ void run(TextConsole& console, const FigureShowing& showing, const char* const* 
     closeLog(log.file);
     const ReportTexts texts = buildReportTexts(totals);
     placeCursor(console, 21, 1);
-    // No default: a report kind without its case is a compiler warning.
     CommandLineBuffer command;
     scanSwitches(commandText(findEnvironmentValue(environment, "CMDLINE"), arguments, command), [&](Report report) {
+        // No default: a report kind without its case is a compiler warning.
         switch (report) {
             case Report::history: appendHistoryBlock(console, texts, dateText(localDateToday()).view()); return;
             case Report::ansiScreen: appendAnsiScreen(texts, dateText(localDateToday()).view()); return;

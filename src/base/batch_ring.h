@@ -50,6 +50,22 @@ Batch& batchToFill(BatchRing<Batch, places>& ring) {
     }
 }
 
+// Whether batchToFill would return at once, for a producer that waits in
+// its own way; throws RingStopped once the ring is stopped.
+template <class Batch, std::size_t places>
+bool placeFree(const BatchRing<Batch, places>& ring) {
+    const std::uint64_t taken = ring.taken.load(std::memory_order_acquire);
+    if ((taken & ringStopMark) != 0) throw RingStopped{};
+    return (ring.filled.load(std::memory_order_relaxed) & ~ringStopMark) - taken < ring.batches.size();
+}
+
+// Whether the ring was stopped, for a side that does other work between its
+// waits.
+template <class Batch, std::size_t places>
+bool ringStopped(const BatchRing<Batch, places>& ring) {
+    return (ring.taken.load(std::memory_order_relaxed) & ringStopMark) != 0;
+}
+
 template <class Batch, std::size_t places>
 void handOver(BatchRing<Batch, places>& ring) {
     ring.filled.fetch_add(1, std::memory_order_release);

@@ -25,13 +25,8 @@ void notNeededFrom(ChunkScan& scan, std::uint64_t offset) {
 // is slow, to at most a millisecond: the fold takes the other workers'
 // chunks in between, a few milliseconds, before it needs this worker's next.
 void awaitFreePlace(const BatchRing<RecordBatch, batchesPerWorker>& ring) {
-    constexpr std::uint64_t count = ~ringStopMark;
-    for (std::chrono::microseconds step{50};; step = std::min(2 * step, std::chrono::microseconds{1000})) {
-        const std::uint64_t taken = ring.taken.load(std::memory_order_acquire);
-        if ((taken & ringStopMark) != 0) throw RingStopped{};
-        if ((ring.filled.load(std::memory_order_relaxed) & count) - (taken & count) < batchesPerWorker) return;
+    for (std::chrono::microseconds step{50}; !placeFree(ring); step = std::min(2 * step, std::chrono::microseconds{1000}))
         std::this_thread::sleep_for(step);
-    }
 }
 
 // The records of one chunk, handed over batch by batch.
@@ -92,7 +87,7 @@ struct ChunkRecords {
 // A block of the log at `offset`; a stopped scan ends the worker here, so
 // that none reads on through a long line after the run has ended.
 std::span<const char> readBlock(ChunkScan& scan, ChunkWorker& worker, std::uint64_t offset) {
-    if ((worker.batches.taken.load(std::memory_order_relaxed) & ringStopMark) != 0) throw RingStopped{};
+    if (ringStopped(worker.batches)) throw RingStopped{};
     char* const data = worker.block.get();
     return {data, readLogBlockAt(scan.log, {data, scan.sizes.block}, offset)};
 }

@@ -95,8 +95,7 @@ TotalSet changedTotals(const TransferTotals& now, const TransferTotals& before) 
 enum class Kind : unsigned char { integer, single, real };
 
 double averageOf(RememberedAverage& remembered, double rateSum, double transfers) {
-    if (std::memcmp(&remembered.rateSum, &rateSum, sizeof rateSum) != 0 ||
-        std::memcmp(&remembered.transfers, &transfers, sizeof transfers) != 0)
+    if (differs(remembered.rateSum, rateSum) || differs(remembered.transfers, transfers))
         remembered = {rateSum, transfers, averageRate(rateSum, transfers)};
     return remembered.average;
 }
@@ -211,7 +210,7 @@ std::size_t figureLength(const Figure& figure, double value) {
 // last place and the sign that the text was made from are kept, and a value
 // with the same ones keeps the text.
 const ShortText& textOf(ScreenSummary& summary, std::size_t figure, double value) {
-    if (summary.known[figure] && std::memcmp(&summary.values[figure], &value, sizeof value) == 0)
+    if (summary.known[figure] && !differs(summary.values[figure], value))
         return summary.texts[figure];
     summary.values[figure] = value;
     summary.known[figure] = true;
