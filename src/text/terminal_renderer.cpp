@@ -120,12 +120,25 @@ TerminalPosition cursorOnTerminal(const Screen& screen, const TerminalView& view
             std::clamp(screen.column, 1, std::min(screenColumns, view.columns))};
 }
 
+namespace {
+
+// The lowest of the first `rows` rows with a character other than a blank
+// among its first `columns` cells; 0 for none.
+int lowestRowWithText(const Screen& screen, int rows, int columns) {
+    int lowest = 0;
+    for (int row = 1; row <= rows; ++row) {
+        const auto& cells = screen.cells[static_cast<std::size_t>(row - 1)];
+        for (std::size_t column = 0; column < static_cast<std::size_t>(columns); ++column)
+            if (cells[column].character != ' ' && cells[column].character != 0) lowest = row;
+    }
+    return lowest;
+}
+
+}  // namespace
+
 TerminalPosition cursorBelowContent(const Screen& screen, const TerminalView& view) {
     const TerminalPosition cursor = cursorOnTerminal(screen, view);
-    int lowest = 0;
-    for (int row = 1; row <= screenRows; ++row)
-        for (const Cell& cell : screen.cells[static_cast<std::size_t>(row - 1)])
-            if (cell.character != ' ' && cell.character != 0) lowest = row;
+    const int lowest = lowestRowWithText(screen, screenRows, screenColumns);
     if (lowest < cursor.row) return cursor;
     return {std::min({lowest + 1, screenRows, view.rows}), 1};
 }
@@ -133,14 +146,8 @@ TerminalPosition cursorBelowContent(const Screen& screen, const TerminalView& vi
 bool terminalTooSmall(const TerminalView& view) { return view.rows < screenRows || view.columns < screenColumns; }
 
 TerminalPosition freshRowBelowSummary(const Screen& screen, const TerminalView& view) {
-    const int rows = std::min(screenRows, view.rows);
-    const auto columns = static_cast<std::size_t>(std::min(screenColumns, view.columns));
-    int lowest = 0;
-    for (int row = 1; row <= rows; ++row) {
-        const auto& cells = screen.cells[static_cast<std::size_t>(row - 1)];
-        for (std::size_t column = 0; column < columns; ++column)
-            if (cells[column].character != ' ' && cells[column].character != 0) lowest = row;
-    }
+    const int lowest =
+        lowestRowWithText(screen, std::min(screenRows, view.rows), std::min(screenColumns, view.columns));
     if (screen.row > lowest && screen.row <= view.rows) return {screen.row, 1};
     return {lowest + 1, 1};
 }
