@@ -22,7 +22,7 @@
 namespace talwnd {
 namespace {
 
-constexpr std::size_t logBlockSize = 1 << 20;
+constexpr std::size_t logBlockSize = 256 << 10;
 
 // A plain file smaller than a block is read through a buffer of its size and
 // a byte more, to see its end in one read; a small one comes from the heap
@@ -78,11 +78,13 @@ struct ShownOn {
     ShownSummary& shown;
 };
 
-// Before each read of the log on the run's own thread: what was read so
-// far is on the display while the read waits.
-void beforeLogRead(void* context) {
+// Before each block of the log on the run's own thread: what was read so
+// far is on the display while a read waits, and a log without transfers, which
+// makes no refreshes, still sees the display kept to its pace.
+void beforeLogRead(void* context, bool readWaits) {
     const ShownOn& on = *static_cast<const ShownOn*>(context);
-    bringDisplayUpToDate(on.console, on.shown);
+    if (readWaits) bringDisplayUpToDate(on.console, on.shown);
+    else keepDisplayPaced(on.console, on.shown);
 }
 
 }  // namespace
@@ -124,8 +126,8 @@ void run(TextConsole& console, const FigureShowing& showing, const char* const* 
         bringDisplayUpToDate(console, shown);  // the failure report follows the last refresh
         throw;
     }
-    // Up to date before a report file, whose lock may have to be waited for.
-    bringDisplayUpToDate(console, shown);
+    // The refreshes the workers made are written before they stop.
+    writeRefreshes(console, shown);
     helpers.stop();
     shown.workers = nullptr;
     closeLog(log.file);
@@ -133,6 +135,8 @@ void run(TextConsole& console, const FigureShowing& showing, const char* const* 
     placeCursor(console, 21, 1);
     CommandLineBuffer command;
     scanSwitches(commandText(findEnvironmentValue(environment, "CMDLINE"), arguments, command), [&](Report report) {
+        // Up to date before a report file, whose lock may have to be waited for.
+        bringDisplayUpToDate(console, shown);
         // No default: a report kind without its case is a compiler warning.
         switch (report) {
             case Report::history: appendHistoryBlock(console, texts, dateText(localDateToday()).view()); return;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +21,16 @@ std::size_t readLogBlock(LogFile log, std::span<char> buffer) {
         const ssize_t count = read(log.descriptor, buffer.data(), buffer.size());
         if (count >= 0) return static_cast<std::size_t>(count);
         if (errno != EINTR) fail(failureTextForError(errno, FileOperation::read), Step::readLog);
+    }
+}
+
+std::optional<std::size_t> readLogBlockAtHand(LogFile log, std::span<char> buffer) {
+    iovec block{buffer.data(), buffer.size()};
+    for (;;) {
+        // At the file's own position (-1), like read.
+        const ssize_t count = preadv2(log.descriptor, &block, 1, -1, RWF_NOWAIT);
+        if (count >= 0) return static_cast<std::size_t>(count);
+        if (errno != EINTR) return std::nullopt;
     }
 }
 

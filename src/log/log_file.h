@@ -17,6 +17,10 @@ struct LogFile {
 LogFile openLog();
 // Reads up to buffer.size() bytes; 0 at the end of the file.
 std::size_t readLogBlock(LogFile log, std::span<char> buffer);
+// The same read where the system has the bytes at hand; nothing where it
+// would have to wait for them (a pipe without data, a disk) or cannot tell,
+// and where it refuses the read, which readLogBlock then reports.
+std::optional<std::size_t> readLogBlockAtHand(LogFile log, std::span<char> buffer);
 // Reads up to buffer.size() bytes from `offset` on, leaving the file's own
 // position where it is; 0 at the end of the file.
 std::size_t readLogBlockAt(LogFile log, std::span<char> buffer, std::uint64_t offset);

@@ -10,8 +10,9 @@ namespace {
 bool refill(LogReader& reader) {
     while (!reader.dataEnded) {
         char* const data = reader.buffer.data();
-        if (reader.beforeRead != nullptr) reader.beforeRead(reader.beforeReadContext);
-        std::size_t count = readLogBlock(reader.log, reader.buffer);
+        const std::optional<std::size_t> atHand = readLogBlockAtHand(reader.log, reader.buffer);
+        if (reader.beforeRead != nullptr) reader.beforeRead(reader.beforeReadContext, !atHand);
+        std::size_t count = atHand ? *atHand : readLogBlock(reader.log, reader.buffer);
         if (count == 0) reader.dataEnded = true;
         if (const void* stop = std::memchr(data, 0x1A, count)) {
             count = static_cast<std::size_t>(static_cast<const char*>(stop) - data);

@@ -30,8 +30,9 @@ struct LogReader {
     std::size_t end = 0;
     bool dataEnded = false;         // end of file or 1Ah reached
     bool lineFeedMayFollow = false;  // the last line ended at a carriage return
-    // Called, where set, before each read of a block, which may have to wait.
-    void (*beforeRead)(void* context) = nullptr;
+    // Called, where set, before the lines of each block are taken; with
+    // `readWaits` before a read that may have to wait, which follows.
+    void (*beforeRead)(void* context, bool readWaits) = nullptr;
     void* beforeReadContext = nullptr;
 };
 

@@ -25,7 +25,7 @@ void onTerminal(TextConsole& console, ShownSummary& shown, const TransferTotals&
     deferFigures(console, shown.summary, totals);
     if (++shown.refreshesUnclocked < refreshesPerClockReading) return;
     shown.refreshesUnclocked = 0;
-    if (Clock::now() - shown.lastUpdate >= updateInterval) bringDisplayUpToDate(console, shown);
+    keepDisplayPaced(console, shown);
 }
 
 void onStream(TextConsole& console, ShownSummary& shown, const TransferTotals& totals) {
@@ -52,11 +52,17 @@ void refreshSummary(TextConsole& console, ShownSummary& shown, const TransferTot
     shown.showing->refresh(console, shown, totals);
 }
 
+void writeRefreshes(TextConsole& console, ShownSummary& shown) { shown.showing->catchUp(console, shown); }
+
 void bringDisplayUpToDate(TextConsole& console, ShownSummary& shown) {
-    shown.showing->catchUp(console, shown);
+    writeRefreshes(console, shown);
     updateDisplay(console);
     shown.lastUpdate = Clock::now();
     shown.refreshesUnclocked = 0;
+}
+
+void keepDisplayPaced(TextConsole& console, ShownSummary& shown) {
+    if (Clock::now() - shown.lastUpdate >= updateInterval) bringDisplayUpToDate(console, shown);
 }
 
 }  // namespace talwnd

@@ -8,7 +8,7 @@
 // - on a redirected stream, every refresh is its bytes, made on worker
 //   threads where some were started.
 // Before a read of the log that may wait, the run brings the display up to
-// date.
+// date; between reads that do not, it keeps to the 20 ms.
 
 #include <chrono>
 
@@ -43,7 +43,11 @@ struct ShownSummary {
 
 // The figures of these totals, in the way chosen.
 void refreshSummary(TextConsole& console, ShownSummary& shown, const TransferTotals& totals);
+// Writes every refresh so far, to the display's model and buffer.
+void writeRefreshes(TextConsole& console, ShownSummary& shown);
 // Writes every refresh so far and brings the display up to date.
 void bringDisplayUpToDate(TextConsole& console, ShownSummary& shown);
+// The same where the last update is 20 ms old or more.
+void keepDisplayPaced(TextConsole& console, ShownSummary& shown);
 
 }  // namespace talwnd

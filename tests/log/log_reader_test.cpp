@@ -1,8 +1,10 @@
 #include "log/log_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/failure.h"
@@ -95,6 +97,7 @@ TEST(LogFile, FailuresOfOpenAndRead) {
     std::filesystem::create_directory("bimodem.log");
     LogFile log = openLog();
     char buffer[16];
+    EXPECT_FALSE(readLogBlockAtHand(log, buffer)) << "a refused read is left to readLogBlock";
     try {
         readLogBlock(log, buffer);
         FAIL() << "read a directory";
@@ -103,6 +106,42 @@ TEST(LogFile, FailuresOfOpenAndRead) {
         EXPECT_EQ(failure.step, Step::readLog);
     }
     closeLog(log);
+}
+
+// The reader says which reads may wait: a plain file's never, a pipe's
+// once it has no bytes at hand while its writer is still there.
+TEST(LogReader, SaysBeforeWhichReadsItMayWait) {
+    ScratchDirectory scratch;
+    writeFile("bimodem.log", "ab\r\ncd\r\n");
+    struct Calls {
+        std::vector<bool> waits;
+        int writer = -1;
+    } calls;
+    const auto note = [](void* context, bool readWaits) {
+        Calls& c = *static_cast<Calls*>(context);
+        c.waits.push_back(readWaits);
+        // The writer goes away as the pipe's reader waits: its read ends.
+        if (readWaits && c.writer >= 0) ::close(std::exchange(c.writer, -1));
+    };
+    char buffer[4096];
+    LogLine line;
+    {
+        LogReader reader{openLog(), buffer, 0, 0, false, false, note, &calls};
+        while (readLine(reader, line)) {
+        }
+        closeLog(reader.log);
+        EXPECT_EQ(calls.waits, (std::vector<bool>{false, false})) << "a plain file's block and its end";
+    }
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], "ab\r\n", 4), 4);
+    calls = {{}, ends[1]};
+    LogReader reader{{ends[0]}, buffer, 0, 0, false, false, note, &calls};
+    std::vector<std::string> lines;
+    while (readLine(reader, line)) lines.emplace_back(line.bytes.data(), line.length);
+    closeLog(reader.log);
+    EXPECT_EQ(lines, (std::vector<std::string>{"ab"}));
+    EXPECT_EQ(calls.waits, (std::vector<bool>{false, true})) << "the pipe's bytes, then its wait for more";
 }
 
 }  // namespace
