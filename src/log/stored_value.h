@@ -80,10 +80,19 @@ inline void storeSum(double& variable, double a, double b, Step step) {
     variable = sum;
 }
 
-// Both operands below 2^23, so the exact sum stays below 2^24.
+// The sum of two singles is exact in a double unless their exponents lie
+// far apart, and an exact sum is the extended one too: its rounding to single
+// on store is then the double's own conversion (nearest, ties to even).
+// Whether it is exact is the error of the double sum, as above.
 inline void storeSum(float& variable, float a, float b, Step step) {
-    if (smallWholeNumber(a, 8388608.0f) && smallWholeNumber(b, 8388608.0f)) variable = a + b;
-    else storeSumInFull(variable, a, b, step);
+    const double wideA = a;
+    const double wideB = b;
+    const double sum = wideA + wideB;
+    const double bPart = sum - wideA;
+    if ((wideA - (sum - bPart)) + (wideB - bPart) != 0) return storeSumInFull(variable, a, b, step);
+    const auto rounded = static_cast<float>(sum);
+    if (std::isinf(rounded)) fail(FailureText::overflow, step);
+    variable = rounded;
 }
 
 // a / b divided in extended precision and rounded to double. The quotient of

@@ -46,7 +46,8 @@ TEST(StoredValue, SumsAgreeWithTheExtendedSum) {
 }
 
 // Single sums, as the upload minutes and seconds take them: whole numbers
-// beyond 2^24, operands far apart, and sums beyond the single range.
+// beyond 2^24, operands far apart, sums beyond the single range and in its
+// subnormal end.
 TEST(StoredValue, SingleSumsAgreeWithTheExtendedSum) {
     std::mt19937_64 random(2024);
     const auto single = [&](int lowest, int span) {
@@ -60,12 +61,15 @@ TEST(StoredValue, SingleSumsAgreeWithTheExtendedSum) {
     for (int i = 0; i < 1'000'000; ++i) {
         float a = static_cast<float>(random() % 100'000'000);
         float b = static_cast<float>(random() % 100);
-        if (i % 3 == 1) {
+        if (i % 4 == 1) {
             a = single(100, 60);
             b = single(100, 60);
-        } else if (i % 3 == 2) {
+        } else if (i % 4 == 2) {
             a = single(250, 5);
             b = single(250, 5);
+        } else if (i % 4 == 3) {  // subnormal and the smallest normal singles
+            a = single(0, 3);
+            b = single(0, 3);
         }
         const float extended = toSingle(add(fromSingle(a), fromSingle(b)));
         float quick = 0;
