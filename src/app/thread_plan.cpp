@@ -24,10 +24,10 @@ ThreadPlan planThreads(const RunShape& shape) {
     // against 0.12 s on a terminal). A log that is not a plain file is read
     // here: a pipe could keep a worker waiting in a read when the run has to
     // end.
-    if (shape.plainLogSize && *shape.plainLogSize >= threadedScanLogSize && shape.processors > 2)
+    if (shape.plainLogSize && *shape.plainLogSize >= threadedLogSize && shape.processors > 2)
         plan.scanWorkers = static_cast<unsigned>(std::min<std::size_t>(maxChunkWorkers, shape.processors - 1));
     // A pipe's size is not known beforehand; it may be of any size.
-    if (shape.redirected && (!shape.plainLogSize || *shape.plainLogSize >= threadedRefreshLogSize))
+    if (shape.redirected && (!shape.plainLogSize || *shape.plainLogSize >= threadedLogSize))
         plan.refreshWorkers = std::min(4u, shape.processors - 1);
     return plan;
 }

@@ -17,14 +17,16 @@ struct ThreadPlan {
     bool any() const { return scanWorkers + refreshWorkers != 0; }
 };
 
-// Below these sizes of log a kind of helper costs more to start and feed
-// than it saves, as timed on generated logs with and without it: the refresh
-// workers pay from between 600 and 900 KiB, more as the machine gets busier;
-// the scan's workers from about 4 MiB (on a terminal, 1 MiB: 6.0 ms alone
-// against 6.5 ms with them; 4 MiB: 14.3 against 14.3; 8 MiB: 25.6 against
-// 18.8). Below the smaller size no thread is started.
-inline constexpr std::uint64_t threadedRefreshLogSize = std::uint64_t{768} << 10;
-inline constexpr std::uint64_t threadedScanLogSize = std::uint64_t{4} << 20;
+// Below this size of log helpers cost more to start and feed than they save,
+// as timed on generated logs with and without them (medians, ms). The
+// refresh workers pay from between 600 and 900 KiB, more as the machine gets
+// busier; the scan's workers from about the same size:
+//   on a terminal     512 KiB: 2.26 alone, 2.10 with them; 768 KiB: 2.72, 2.64;
+//                     1 MB: 3.19, 2.95; 2 MiB: 5.09, 4.58;
+//   redirected        512 KiB: 3.25, 4.22; 768 KiB: 4.90, 4.74 (with both
+//                     kinds against the refresh workers alone).
+// Below it no thread is started.
+inline constexpr std::uint64_t threadedLogSize = std::uint64_t{768} << 10;
 
 struct RunShape {
     std::optional<std::uint64_t> plainLogSize;  // the log's size where it is a plain file

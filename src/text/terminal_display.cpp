@@ -38,18 +38,20 @@ void measureTerminal(TerminalView& view, int fd) {
     view.columns = known ? size.ws_col : 80;
 }
 
-void updateTerminal(TextConsole& console) {
-    TerminalDisplay& terminal = *console.display.terminal;
-    if (terminal.belowSummary) {
-        writeOut(terminal.output);  // the summary is finished; only the text below it is new
-        return;
-    }
+// The summary's changes, into the output buffer.
+void renderUpdate(TextConsole& console, TerminalDisplay& terminal) {
     if (terminalDisturbed()) {
         measureTerminal(terminal.view, terminal.output.fd);
         forgetTerminal(terminal.view);
     }
     renderChanges(console.screen, terminal.view, terminal.output.buffer);
     cursorOnSignal(cursorBelowContent(console.screen, terminal.view));
+}
+
+void updateTerminal(TextConsole& console) {
+    TerminalDisplay& terminal = *console.display.terminal;
+    // Once the summary is left, only the text below it is new.
+    if (!terminal.belowSummary) renderUpdate(console, terminal);
     writeOut(terminal.output);
 }
 
@@ -77,7 +79,8 @@ void noteSmallTerminal(TerminalDisplay& terminal) {
 void closeTerminal(TextConsole& console) {
     TerminalDisplay& terminal = *console.display.terminal;
     if (!terminal.belowSummary) {
-        updateTerminal(console);
+        renderUpdate(console, terminal);
+        // The last changes and the cursor shown go out in one write.
         if (terminalTooSmall(terminal.view)) leaveSummary(console.screen, terminal);
         else renderCursorShown(console.screen, terminal.view, terminal.output.buffer);
     }

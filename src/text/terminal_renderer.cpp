@@ -1,7 +1,9 @@
 #include "text/terminal_renderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "text/cp437.h"
 
@@ -19,6 +21,10 @@ constexpr std::size_t longestColours = sizeof "\x1b[0;5;97;47m" - 1;
 constexpr std::size_t longestRefresh =
     screenRows * screenColumns * (longestCursorMove + longestColours + 3) + 32;
 static_assert(longestRefresh <= OutputBuffer::capacity);
+
+// Rows are compared as their bytes.
+static_assert(std::has_unique_object_representations_v<Cell>);
+static_assert(sizeof(ShownCells) == sizeof(Screen::cells));
 
 // Appends up to two digits: positions never pass the model's 25 × 80.
 std::size_t putNumber(char* out, int value) {
@@ -79,6 +85,8 @@ void renderChanges(const Screen& screen, TerminalView& view, OutputBuffer& out) 
     for (int row = 1; row <= rows; ++row) {
         const auto& modelRow = screen.cells[static_cast<std::size_t>(row - 1)];
         auto& shownRow = view.shown[static_cast<std::size_t>(row - 1)];
+        // Most rows of most refreshes are as shown.
+        if (std::memcmp(modelRow.data(), shownRow.data(), sizeof modelRow) == 0) continue;
         for (int column = 1; column <= columns; ++column) {
             const Cell& cell = modelRow[static_cast<std::size_t>(column - 1)];
             Cell& shown = shownRow[static_cast<std::size_t>(column - 1)];
@@ -89,7 +97,9 @@ void renderChanges(const Screen& screen, TerminalView& view, OutputBuffer& out) 
                 view.foreground = cell.foreground;
                 view.background = cell.background;
             }
-            out.append(utf8OfCp437(cell.character));
+            const std::string_view glyph = utf8OfCp437(cell.character);
+            if (glyph.size() == 1) out.append(glyph.front());  // most cells: no call to copy one byte
+            else out.append(glyph);
             shown = cell;
             // In the last column the cursor waits to wrap: its place is not certain.
             view.cursorRow = row;
