@@ -85,8 +85,8 @@ void closeTerminal(TextConsole& console) {
         else renderCursorShown(console.screen, terminal.view, terminal.output.buffer);
     }
     writeOut(terminal.output);
-    giveSignalsBack(terminal.signals);
     releaseTerminal();
+    giveSignalsBack(terminal.signals);
     noteSmallTerminal(terminal);
 }
 

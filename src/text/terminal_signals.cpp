@@ -24,6 +24,7 @@ struct TerminalRestore {
     bool colour = true;
     termios outputMode{};
     termios inputMode{};
+    volatile std::sig_atomic_t held = 0;       // from holdTerminal to releaseTerminal
     volatile std::sig_atomic_t cursorRow = 0;  // 0 until the first update: nothing to put back
     volatile std::sig_atomic_t cursorColumn = 1;
 };
@@ -59,7 +60,7 @@ bool terminalInForeground() {
 
 // Safe in a signal handler.
 void giveTerminalBack() {
-    if (!terminalInForeground()) return;
+    if (terminalRestore.held == 0 || !terminalInForeground()) return;
     if (terminalRestore.cursorRow != 0) {
         char bytes[cursorShownCapacity];
         const TerminalPosition at{terminalRestore.cursorRow, terminalRestore.cursorColumn};
@@ -69,7 +70,7 @@ void giveTerminalBack() {
     ::tcsetattr(terminalRestore.outputFd, TCSANOW, &terminalRestore.outputMode);
 }
 
-void setHandler(int signal, void (*handler)(int)) {
+struct sigaction runAction(void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = SA_RESTART;
@@ -77,6 +78,11 @@ void setHandler(int signal, void (*handler)(int)) {
     sigemptyset(&action.sa_mask);
     for (const int ending : endingSignals) sigaddset(&action.sa_mask, ending);
     for (const int other : {SIGTSTP, SIGWINCH}) sigaddset(&action.sa_mask, other);
+    return action;
+}
+
+void setHandler(int signal, void (*handler)(int)) {
+    const struct sigaction action = runAction(handler);
     ::sigaction(signal, &action, nullptr);
 }
 
@@ -99,7 +105,7 @@ void onSuspend(int) {
     // Continued. The shell may have changed the mode meanwhile: that mode
     // is the one to give back now.
     setHandler(SIGTSTP, onSuspend);
-    if (terminalInForeground()) {
+    if (terminalRestore.held != 0 && terminalInForeground()) {
         ::tcgetattr(terminalRestore.outputFd, &terminalRestore.outputMode);
         const termios run = runModeOf(terminalRestore.outputMode);
         ::tcsetattr(terminalRestore.outputFd, TCSANOW, &run);
@@ -115,10 +121,17 @@ void claimSignal(TakenSignals& taken, int signal, void (*handler)(int)) {
     taken.bits |= bitOf(signal);
 }
 
+// Takes a signal whose handling is the default one, leaving one that the run
+// started with ignored (a hangup under nohup) as it is. One call: the handler
+// is set and the handling before read at once, and put back where it was not
+// the default. A handler other than SIG_IGN is set with the signal blocked,
+// so that it never handles a signal it is not meant for.
 void takeSignal(TakenSignals& taken, int signal, void (*handler)(int)) {
-    struct sigaction current {};
-    ::sigaction(signal, nullptr, &current);
-    if (current.sa_handler == SIG_DFL) claimSignal(taken, signal, handler);
+    const struct sigaction action = runAction(handler);
+    struct sigaction before {};
+    ::sigaction(signal, &action, &before);
+    if (before.sa_handler == SIG_DFL) taken.bits |= bitOf(signal);
+    else ::sigaction(signal, &before, nullptr);
 }
 
 }  // namespace
@@ -136,8 +149,17 @@ void holdTerminal(TakenSignals& taken, int inputFd, int outputFd, bool inputIsTe
     terminalRestore.cursorRow = 0;
     ::tcgetattr(outputFd, &terminalRestore.outputMode);
     terminalRestore.inputSaved = inputIsTerminal && ::tcgetattr(inputFd, &terminalRestore.inputMode) == 0;
+    terminalRestore.held = 1;
+    // Blocked while they are taken: see takeSignal.
+    sigset_t taking;
+    sigset_t before;
+    sigemptyset(&taking);
+    for (const int signal : endingSignals) sigaddset(&taking, signal);
+    sigaddset(&taking, SIGTSTP);
+    ::sigprocmask(SIG_BLOCK, &taking, &before);
     for (const int signal : endingSignals) takeSignal(taken, signal, onEndingSignal);
     takeSignal(taken, SIGTSTP, onSuspend);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
     // The display needs this one whatever the run inherited.
     claimSignal(taken, SIGWINCH, onResize);
     const termios run = runModeOf(terminalRestore.outputMode);
@@ -163,6 +185,8 @@ void giveSignalsBack(TakenSignals& taken) {
 }
 
 void releaseTerminal() {
+    // A signal from here on leaves the terminal alone.
+    terminalRestore.held = 0;
     if (terminalRestore.inputSaved) ::tcsetattr(terminalRestore.inputFd, TCSANOW, &terminalRestore.inputMode);
     ::tcsetattr(terminalRestore.outputFd, TCSANOW, &terminalRestore.outputMode);
 }

@@ -38,7 +38,8 @@ void cursorOnSignal(TerminalPosition at);
 bool terminalDisturbed();
 // The signals back to their default handling.
 void giveSignalsBack(TakenSignals& taken);
-// The saved modes back; after giveSignalsBack.
+// The saved modes back; before giveSignalsBack, so that a signal that ends
+// the run between the two still finds the terminal as it was.
 void releaseTerminal();
 
 }  // namespace talwnd

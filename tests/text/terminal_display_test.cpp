@@ -255,6 +255,35 @@ TEST(TerminalOutput, SignalGivesTheTerminalBackAndStillEndsTheProcess) {
     }
 }
 
+void (*handlerOf(int signal))(int) {
+    struct sigaction current {};
+    ::sigaction(signal, nullptr, &current);
+    return current.sa_handler;
+}
+
+// A hangup ignored when the run starts (nohup) stays ignored; the signals
+// the run took are default again after it.
+TEST(TerminalOutput, SignalsIgnoredAtStartStayIgnored) {
+    Pty pty(25, 80);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGHUP, SIG_IGN);
+        Console c;
+        c.open(pty.program, pty.program);
+        const bool heldAsFound = handlerOf(SIGHUP) == SIG_IGN && handlerOf(SIGTERM) != SIG_DFL &&
+                                 handlerOf(SIGINT) == SIG_IGN;
+        ::raise(SIGHUP);
+        closeDisplay(c.console);
+        const bool givenBack = handlerOf(SIGHUP) == SIG_IGN && handlerOf(SIGTERM) == SIG_DFL &&
+                               handlerOf(SIGINT) == SIG_DFL && handlerOf(SIGWINCH) == SIG_DFL;
+        ::_exit(heldAsFound && givenBack ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+}
+
 TEST(TerminalOutput, KeyWaitDiscardsEarlierKeysAndTakesOneWholeKey) {
     for (const char* key : {"\x1b[A", "\x03", "q"}) {
         Pty pty(25, 80);
