@@ -22,10 +22,11 @@ void notNeededFrom(ChunkScan& scan, std::uint64_t offset) {
 // make every batch the fold gives back cost the fold's thread a system call
 // to wake the worker; so the worker sleeps in short steps until a place is
 // free, which the fold never has to signal. The steps grow while the fold
-// is slow, to at most a millisecond: the fold takes the other workers'
-// chunks in between, a few milliseconds, before it needs this worker's next.
+// is slow, to at most 200 µs: between two batches of one worker the fold
+// takes the other workers' chunks, a few milliseconds in a log of
+// transfers, but only some 400 µs where it holds none.
 void awaitFreePlace(const BatchRing<RecordBatch, batchesPerWorker>& ring) {
-    for (std::chrono::microseconds step{50}; !placeFree(ring); step = std::min(2 * step, std::chrono::microseconds{1000}))
+    for (std::chrono::microseconds step{50}; !placeFree(ring); step = std::min(2 * step, std::chrono::microseconds{200}))
         std::this_thread::sleep_for(step);
 }
 

@@ -58,9 +58,12 @@ struct RecordBatch {
     std::optional<Failure> failure;
 };
 
-// One batch is filled while the fold takes the other; a chunk's lines
-// (about 5,000 in a log of transfers) fit in the two.
-inline constexpr std::size_t batchesPerWorker = 2;
+// One batch is filled while the fold takes the others; a chunk's lines
+// (about 5,000 in a log of transfers) fit in two, and the third keeps a
+// worker busy through the fold's turn on the other workers' chunks where the
+// fold is quick (a log without transfers: 0.27 s with two, 0.19 s with three,
+// on 1 GiB).
+inline constexpr std::size_t batchesPerWorker = 3;
 
 struct ChunkWorker {
     BatchRing<RecordBatch, batchesPerWorker> batches;
