@@ -19,12 +19,11 @@ ThreadPlan planThreads(const RunShape& shape) {
     if (shape.processors <= 1) return {};
     ThreadPlan plan;
     // The run's own thread folds what the scan's workers make, so they get
-    // the other processors; one worker alone does not pay (64 MiB on two
-    // processors: 0.52 s with it, 0.42 s without, redirected; 0.16 s
-    // against 0.12 s on a terminal). A log that is not a plain file is read
-    // here: a pipe could keep a worker waiting in a read when the run has to
-    // end.
-    if (shape.plainLogSize && *shape.plainLogSize >= threadedLogSize && shape.processors > 2)
+    // the other processors; one alone pays too (64 MiB on two processors:
+    // 84 ms with it, 109 ms without on a terminal; 0.25 s either way
+    // redirected). A log that is not a plain file is read here: a pipe could
+    // keep a worker waiting in a read when the run has to end.
+    if (shape.plainLogSize && *shape.plainLogSize >= threadedLogSize)
         plan.scanWorkers = static_cast<unsigned>(std::min<std::size_t>(maxChunkWorkers, shape.processors - 1));
     // A pipe's size is not known beforehand; it may be of any size.
     if (shape.redirected && (!shape.plainLogSize || *shape.plainLogSize >= threadedLogSize))

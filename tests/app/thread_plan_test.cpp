@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"TerminalBelowTheThreadedSize", {threadedLogSize - 1, false, 16}, 0, 0},
         PlanCase{"TerminalAtTheThreadedSize", {threadedLogSize, false, 16}, 8, 0},
         PlanCase{"TerminalOnFourProcessors", {big, false, 4}, 3, 0},
-        PlanCase{"TwoProcessorsOneRefreshWorker", {big, true, 2}, 0, 1},
+        PlanCase{"TwoProcessorsOneHelperOfEachKind", {big, true, 2}, 1, 1},
+        PlanCase{"TerminalOnTwoProcessors", {big, false, 2}, 1, 0},
         PlanCase{"ThreeProcessors", {big, true, 3}, 2, 2},
         // A pipe's size is not known; its reads may wait, so the scan stays here.
         PlanCase{"PipeOnManyProcessors", {std::nullopt, true, 16}, 0, 4},
