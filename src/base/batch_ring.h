@@ -19,10 +19,13 @@
 // The waits compare the counter's value, so a notification that comes
 // between a load and the wait is not lost.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 
 namespace talwnd {
 
@@ -57,6 +60,28 @@ bool placeFree(const BatchRing<Batch, places>& ring) {
     const std::uint64_t taken = ring.taken.load(std::memory_order_acquire);
     if ((taken & ringStopMark) != 0) throw RingStopped{};
     return (ring.filled.load(std::memory_order_relaxed) & ~ringStopMark) - taken < ring.batches.size();
+}
+
+// Whether batchToTake would return at once, for a consumer that waits in its
+// own way; throws RingStopped once the ring is stopped.
+template <class Batch, std::size_t places>
+bool batchWaiting(const BatchRing<Batch, places>& ring) {
+    const std::uint64_t filled = ring.filled.load(std::memory_order_acquire);
+    if ((filled & ringStopMark) != 0) throw RingStopped{};
+    return filled != (ring.taken.load(std::memory_order_relaxed) & ~ringStopMark);
+}
+
+// The way of waiting for a worker that is nearly always ahead of the thread
+// it serves. Waiting in the ring would make each of that thread's hand-overs
+// and give-backs cost it a system call to wake the worker (and, in a virtual
+// machine, an interrupt to another processor); so the worker sleeps in short
+// steps until `ready()`, which that thread never has to signal. The steps
+// grow while it is slow, from 50 µs to at most 200 µs: well within the
+// batches it has queued for the worker meanwhile.
+template <class Ready>
+void awaitInSteps(Ready&& ready) {
+    for (std::chrono::microseconds step{50}; !ready(); step = std::min(2 * step, std::chrono::microseconds{200}))
+        std::this_thread::sleep_for(step);
 }
 
 // Whether the ring was stopped, for a side that does other work between its

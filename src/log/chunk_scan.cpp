@@ -18,16 +18,11 @@ void notNeededFrom(ChunkScan& scan, std::uint64_t offset) {
     }
 }
 
-// A worker is nearly always ahead of the fold. Waiting in the ring would
-// make every batch the fold gives back cost the fold's thread a system call
-// to wake the worker; so the worker sleeps in short steps until a place is
-// free, which the fold never has to signal. The steps grow while the fold
-// is slow, to at most 200 µs: between two batches of one worker the fold
-// takes the other workers' chunks, a few milliseconds in a log of
-// transfers, but only some 400 µs where it holds none.
+// Between two batches of one worker the fold takes the other workers'
+// chunks: a few milliseconds in a log of transfers, some 400 µs where it
+// holds none.
 void awaitFreePlace(const BatchRing<RecordBatch, batchesPerWorker>& ring) {
-    for (std::chrono::microseconds step{50}; !placeFree(ring); step = std::min(2 * step, std::chrono::microseconds{200}))
-        std::this_thread::sleep_for(step);
+    awaitInSteps([&] { return placeFree(ring); });
 }
 
 // The records of one chunk, handed over batch by batch.

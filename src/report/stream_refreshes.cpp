@@ -9,7 +9,9 @@ namespace {
 void makeBatches(RefreshWorker& worker) {
     try {
         for (;;) {
+            awaitInSteps([&] { return batchWaiting(worker.totals); });
             const RefreshTotals& batch = batchToTake(worker.totals);
+            awaitInSteps([&] { return placeFree(worker.bytes); });
             std::vector<char>& bytes = batchToFill(worker.bytes).bytes;
             bytes.clear();
             for (std::size_t i = 0; i < batch.count; ++i) {
