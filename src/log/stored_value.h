@@ -80,13 +80,13 @@ inline void storeSum(double& variable, double a, double b, Step step) {
     variable = sum;
 }
 
-// The sum of two singles is exact in a double unless their exponents lie
-// far apart, and an exact sum is the extended one too: its rounding to single
-// on store is then the double's own conversion (nearest, ties to even).
-// Whether it is exact is the error of the double sum, as above.
+// Two singles widen exactly to doubles, whose sum is exact unless their
+// exponents lie far apart; an exact sum is the extended one too, and its
+// rounding to single on store is then the double's own conversion (nearest,
+// ties to even). Whether it is exact is the error of the double sum, as above.
 inline void storeSum(float& variable, float a, float b, Step step) {
-    const double wideA = a;
-    const double wideB = b;
+    const auto wideA = static_cast<double>(a);
+    const auto wideB = static_cast<double>(b);
     const double sum = wideA + wideB;
     const double bPart = sum - wideA;
     if ((wideA - (sum - bPart)) + (wideB - bPart) != 0) return storeSumInFull(variable, a, b, step);
