@@ -109,10 +109,15 @@ TEST(LogFile, FailuresOfOpenAndRead) {
 }
 
 // The reader says which reads may wait: a plain file's never, a pipe's
-// once it has no bytes at hand while its writer is still there.
+// once it has no bytes at hand while its writer is still there. A system
+// that cannot tell (an emulator without at-hand reads) has every read wait.
 TEST(LogReader, SaysBeforeWhichReadsItMayWait) {
     ScratchDirectory scratch;
     writeFile("bimodem.log", "ab\r\ncd\r\n");
+    char probe[1];
+    LogFile probed = openLog();
+    const bool told = readLogBlockAtHand(probed, probe).has_value();
+    closeLog(probed);
     struct Calls {
         std::vector<bool> waits;
         int writer = -1;
@@ -130,7 +135,7 @@ TEST(LogReader, SaysBeforeWhichReadsItMayWait) {
         while (readLine(reader, line)) {
         }
         closeLog(reader.log);
-        EXPECT_EQ(calls.waits, (std::vector<bool>{false, false})) << "a plain file's block and its end";
+        EXPECT_EQ(calls.waits, (std::vector<bool>{!told, !told})) << "a plain file's block and its end";
     }
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
@@ -141,7 +146,7 @@ TEST(LogReader, SaysBeforeWhichReadsItMayWait) {
     while (readLine(reader, line)) lines.emplace_back(line.bytes.data(), line.length);
     closeLog(reader.log);
     EXPECT_EQ(lines, (std::vector<std::string>{"ab"}));
-    EXPECT_EQ(calls.waits, (std::vector<bool>{false, true})) << "the pipe's bytes, then its wait for more";
+    EXPECT_EQ(calls.waits, (std::vector<bool>{!told, true})) << "the pipe's bytes, then its wait for more";
 }
 
 }  // namespace
