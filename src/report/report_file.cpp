@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "text/pause.h"
+
 namespace talwnd {
 namespace {
 
@@ -62,13 +64,6 @@ long nanosecondsSince(const timespec& start) {
     timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return (now.tv_sec - start.tv_sec) * nanosecondsPerSecond + (now.tv_nsec - start.tv_nsec);
-}
-
-// Other signal handlers stay in place: a sleep cut short sleeps the rest.
-void pauseFor(long nanoseconds) {
-    timespec pause{0, nanoseconds};
-    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-    }
 }
 
 // Holds an exclusive lock on the whole file, or fails as a file held by

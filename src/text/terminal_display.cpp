@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 
 #include "text/cp437.h"
 #include "text/environment.h"
 #include "text/full_write.h"
+#include "text/pause.h"
 
 extern char** environ;
 
@@ -119,13 +119,6 @@ void continueBelow(TextConsole& console) {
 
 bool terminalRefused(const TextConsole& console) { return outputRefused(console.display.terminal->output); }
 
-// A resize or a continue interrupts the sleep: it sleeps what is left.
-void pauseBeforeKeyWait() {
-    timespec rest{0, keyPauseNanoseconds};
-    while (::nanosleep(&rest, &rest) < 0 && errno == EINTR) {
-    }
-}
-
 // Returns when a key has been pressed, or when the terminal is gone.
 void readOneKey(int fd) {
     char bytes[64];
@@ -149,7 +142,7 @@ void readOneKey(int fd) {
 void awaitKey(TextConsole& console) {
     updateTerminal(console);
     const int fd = console.display.terminal->inputFd;
-    pauseBeforeKeyWait();
+    pauseFor(keyPauseNanoseconds);
     termios before{};
     ::tcgetattr(fd, &before);
     const termios waiting = keyWaitModeOf(before);
