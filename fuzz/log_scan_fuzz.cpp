@@ -99,7 +99,9 @@ Scan scanInChunks(std::size_t chunk) {
     require(startChunkScan(chunks, log, 1 + chunk % 3, {chunk, 1 + chunk % 11, 1 + chunk % 5}),
             "the workers start");
     try {
-        foldChunkScan(chunks, scan.totals, [&](const TransferTotals&) { ++scan.refreshes; });
+        foldChunkScan(
+            chunks, scan.totals, [&](const TransferTotals&) { ++scan.refreshes; },
+            [](const TransferTotals&, const RecordBounds&) {});
     } catch (const Failure& failure) {
         scan.failure = failure;
     }

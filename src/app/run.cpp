@@ -115,7 +115,9 @@ void run(TextConsole& console, const FigureShowing& showing, const char* const* 
     const auto refresh = [&](const TransferTotals& current) { refreshSummary(console, shown, current); };
     try {
         if (helpers.scanning) {
-            foldChunkScan(helpers.scan, totals, refresh);
+            foldChunkScan(helpers.scan, totals, refresh, [&](const TransferTotals& start, const RecordBounds& batch) {
+                expectBatch(shown, start, batch);
+            });
         } else {
             ShownOn on{console, shown};
             reader.beforeRead = beforeLogRead;

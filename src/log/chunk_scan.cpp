@@ -30,6 +30,7 @@ struct ChunkRecords {
     BatchRing<RecordBatch, batchesPerWorker>& ring;
     std::size_t capacity;
     RecordBatch* batch = &fresh(ring);
+    bool afterSkipLine = true;  // the line before the chunk's first may be one
 
     static RecordBatch& fresh(BatchRing<RecordBatch, batchesPerWorker>& ring) {
         awaitFreePlace(ring);
@@ -38,6 +39,7 @@ struct ChunkRecords {
         batch.chunkEnd = false;
         batch.dataEnd = false;
         batch.failure.reset();
+        batch.bounds = {};
         return batch;
     }
 
@@ -52,16 +54,22 @@ struct ChunkRecords {
     // The record of a line; false where taking its fields failed.
     bool add(const LogLine& line) {
         LineRecord& record = next();
-        record.marks = static_cast<std::uint8_t>((isSkipLine(line) ? skipLineMark : 0) |
-                                                 (isAbortLine(line) ? abortLineMark : 0) |
-                                                 (directionOf(line) == Direction::upload ? uploadMark : 0));
-        if ((record.marks & (skipLineMark | abortLineMark)) != 0) return true;
+        const bool skip = isSkipLine(line);
+        const bool abort = isAbortLine(line);
+        const bool upload = directionOf(line) == Direction::upload;
+        record.marks = static_cast<std::uint8_t>((skip ? skipLineMark : 0) | (abort ? abortLineMark : 0) |
+                                                 (upload ? uploadMark : 0));
+        DirectionBounds& bounds = upload ? batch->bounds.uploads : batch->bounds.downloads;
+        if (mayBeCountedAsAbort(abort, afterSkipLine)) ++bounds.aborts;
+        afterSkipLine = skip;
+        if (skip || abort) return true;
         try {
             const CompletedTransfer transfer = completedTransferOf(line);
             record.bytes = transfer.bytes;
             record.minutes = transfer.minutes;
             record.seconds = transfer.seconds;
             record.rate = transfer.rate;
+            addTransferToBounds(bounds, transfer);
             return true;
         } catch (const Failure& failure) {
             record.marks = static_cast<std::uint8_t>(record.marks | failedMark);

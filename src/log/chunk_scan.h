@@ -22,6 +22,7 @@
 #include "base/failure.h"
 #include "log/log_file.h"
 #include "log/log_scanner.h"
+#include "log/record_bounds.h"
 #include "log/transfer_totals.h"
 
 namespace talwnd {
@@ -56,6 +57,7 @@ struct RecordBatch {
     // With dataEnd: the scan fails, at the last record where that is marked
     // failed, else when the next line is read.
     std::optional<Failure> failure;
+    RecordBounds bounds;  // of the records' completed transfers and aborts
 };
 
 // One batch is filled while the fold takes the others; a chunk's lines
@@ -111,9 +113,23 @@ struct RecordReader {
 // read failure thrown in its place.
 bool takeRecordBatch(RecordReader& reader);
 
+// The records as the fold reads them, with `beforeBatch` called with the
+// totals and the bounds of each batch before its first record.
+template <class BeforeBatch>
+struct FoldedRecords {
+    RecordReader reader;
+    const TransferTotals& totals;
+    BeforeBatch& beforeBatch;
+};
+
 // The next record; false when the log holds no further line.
-inline bool readLine(RecordReader& reader, LineRecord& record) {
-    if ((reader.batch == nullptr || reader.next == reader.batch->count) && !takeRecordBatch(reader)) return false;
+template <class BeforeBatch>
+bool readLine(FoldedRecords<BeforeBatch>& records, LineRecord& record) {
+    RecordReader& reader = records.reader;
+    if (reader.batch == nullptr || reader.next == reader.batch->count) {
+        if (!takeRecordBatch(reader)) return false;
+        records.beforeBatch(records.totals, static_cast<const RecordBounds&>(reader.batch->bounds));
+    }
     record = reader.batch->records[reader.next++];
     return true;
 }
@@ -125,15 +141,17 @@ inline CompletedTransfer completedTransferOf(const RecordReader& reader, const L
 }
 
 // Folds the records into `totals`, which start at zero, calling `refresh`
-// with the totals after every completed transfer; a failure of the scan is
-// thrown after the refreshes before it.
-template <class Refresh>
-void foldChunkScan(ChunkScan& scan, TransferTotals& totals, Refresh&& refresh) {
-    RecordReader records{scan};
+// with the totals after every completed transfer, and `beforeBatch` with the
+// totals and the bounds of each batch of records before the first refresh
+// it may bring; a failure of the scan is thrown after the refreshes before
+// it.
+template <class Refresh, class BeforeBatch>
+void foldChunkScan(ChunkScan& scan, TransferTotals& totals, Refresh&& refresh, BeforeBatch&& beforeBatch) {
+    FoldedRecords<BeforeBatch> records{{scan}, totals, beforeBatch};
     scanLogLines<LineRecord>(
         records, [&](Direction direction) { countAbort(totals, direction); },
         [&](Direction direction, const LineRecord& record) {
-            addCompletedTransfer(totals, direction, completedTransferOf(records, record));
+            addCompletedTransfer(totals, direction, completedTransferOf(records.reader, record));
             refresh(static_cast<const TransferTotals&>(totals));
         });
 }

@@ -38,18 +38,28 @@ void nothingWaits(TextConsole&, ShownSummary&) {}
 
 void terminalCatchUp(TextConsole& console, ShownSummary& shown) { writeWaitingFigures(console, shown.summary); }
 
+void nothingToPrepare(ShownSummary&, const TransferTotals&, const RecordBounds&) {}
+
+void terminalBeforeBatch(ShownSummary& shown, const TransferTotals& start, const RecordBounds& batch) {
+    prepareForBatch(shown.summary, start, batch);
+}
+
 void streamCatchUp(TextConsole& console, ShownSummary& shown) {
     if (shown.workers != nullptr) writeQueuedRefreshes(console, *shown.workers);
 }
 
 }  // namespace
 
-const FigureShowing figuresOnModel{onModel, nothingWaits, false};
-const FigureShowing figuresOnTerminal{onTerminal, terminalCatchUp, false};
-const FigureShowing figuresOnStream{onStream, streamCatchUp, true};
+const FigureShowing figuresOnModel{onModel, nothingWaits, false, nothingToPrepare};
+const FigureShowing figuresOnTerminal{onTerminal, terminalCatchUp, false, terminalBeforeBatch};
+const FigureShowing figuresOnStream{onStream, streamCatchUp, true, nothingToPrepare};
 
 void refreshSummary(TextConsole& console, ShownSummary& shown, const TransferTotals& totals) {
     shown.showing->refresh(console, shown, totals);
+}
+
+void expectBatch(ShownSummary& shown, const TransferTotals& start, const RecordBounds& batch) {
+    shown.showing->beforeBatch(shown, start, batch);
 }
 
 void writeRefreshes(TextConsole& console, ShownSummary& shown) { shown.showing->catchUp(console, shown); }

@@ -106,6 +106,23 @@ double plainQuotient(double rateSum, double transfers) { return transfers == 0 ?
 
 using Totals = const TransferTotals&;
 
+// The reach of every total over a batch of records.
+struct SummaryReach {
+    DirectionReach uploads;
+    DirectionReach downloads;
+    Reach totalBytes;
+};
+
+// Sums of doubles round monotonically, and exactly for the counts.
+Reach sumOf(Reach a, Reach b) { return {a.low + b.low, a.high + b.high}; }
+
+// The plain mean of the direction averages, as combinedQuotient makes it.
+Reach combinedReach(Reach up, Reach down) {
+    constexpr double far = 1e9;
+    if (!(up.low > -far && up.high < far && down.low > -far && down.high < far)) return unbounded;
+    return {(up.low + down.low) / 2, (up.high + down.high) / 2};
+}
+
 struct Figure {
     int row;
     int column;
@@ -118,6 +135,8 @@ struct Figure {
     // one within a few units in its last place of it, and `exact` gives it.
     double (*of)(Totals totals);
     double (*exact)(Totals totals, RememberedAverages& averages);
+    // The least and greatest plain value over a batch.
+    Reach (*reach)(const SummaryReach& batch);
 };
 
 double uploadAverage(Totals t, RememberedAverages& a) {
@@ -139,34 +158,49 @@ double combinedQuotient(Totals t) {
 
 // The figures in the order they are written.
 constexpr std::array<Figure, summaryFigureCount> figures = {{
-    {9, 16, "", countField, Kind::real, uploadTransfers, [](Totals t) { return t.uploads.transfers; }, nullptr},
-    {11, 16, "", countField, Kind::real, downloadTransfers, [](Totals t) { return t.downloads.transfers; }, nullptr},
+    {9, 16, "", countField, Kind::real, uploadTransfers, [](Totals t) { return t.uploads.transfers; }, nullptr,
+     [](const SummaryReach& r) { return r.uploads.transfers; }},
+    {11, 16, "", countField, Kind::real, downloadTransfers, [](Totals t) { return t.downloads.transfers; }, nullptr,
+     [](const SummaryReach& r) { return r.downloads.transfers; }},
     {9, 31, "", byteField, Kind::integer, uploadBytes,
-     [](Totals t) { return static_cast<double>(t.uploads.bytes); }, nullptr},
+     [](Totals t) { return static_cast<double>(t.uploads.bytes); }, nullptr,
+     [](const SummaryReach& r) { return r.uploads.bytes; }},
     {11, 31, "", byteField, Kind::integer, downloadBytes,
-     [](Totals t) { return static_cast<double>(t.downloads.bytes); }, nullptr},
+     [](Totals t) { return static_cast<double>(t.downloads.bytes); }, nullptr,
+     [](const SummaryReach& r) { return r.downloads.bytes; }},
     {9, 51, "", abortField, Kind::single, uploadAborts,
-     [](Totals t) { return static_cast<double>(t.uploads.aborts); }, nullptr},
-    {11, 51, "", abortField, Kind::real, downloadAborts, [](Totals t) { return t.downloads.aborts; }, nullptr},
+     [](Totals t) { return static_cast<double>(t.uploads.aborts); }, nullptr,
+     [](const SummaryReach& r) { return r.uploads.aborts; }},
+    {11, 51, "", abortField, Kind::real, downloadAborts, [](Totals t) { return t.downloads.aborts; }, nullptr,
+     [](const SummaryReach& r) { return r.downloads.aborts; }},
     {9, 65, "", rateField, Kind::real, uploadTransfers | uploadRateSum,
-     [](Totals t) { return plainQuotient(t.uploads.rateSum, t.uploads.transfers); }, uploadAverage},
+     [](Totals t) { return plainQuotient(t.uploads.rateSum, t.uploads.transfers); }, uploadAverage,
+     [](const SummaryReach& r) { return r.uploads.average; }},
     {11, 65, "", rateField, Kind::real, downloadTransfers | downloadRateSum,
-     [](Totals t) { return plainQuotient(t.downloads.rateSum, t.downloads.transfers); }, downloadAverage},
+     [](Totals t) { return plainQuotient(t.downloads.rateSum, t.downloads.transfers); }, downloadAverage,
+     [](const SummaryReach& r) { return r.downloads.average; }},
     {14, 16, "", countField, Kind::real, uploadTransfers | downloadTransfers,
      [](Totals t) { return t.uploads.transfers + t.downloads.transfers; },
-     [](Totals t, RememberedAverages&) { return combinedTransfers(t); }},
+     [](Totals t, RememberedAverages&) { return combinedTransfers(t); },
+     [](const SummaryReach& r) { return sumOf(r.uploads.transfers, r.downloads.transfers); }},
     {14, 31, "", byteField, Kind::integer, totalBytes, [](Totals t) { return static_cast<double>(t.totalBytes); },
-     nullptr},
-    {14, 51, "", abortField, Kind::real, uploadAborts | downloadAborts, combinedAborts, nullptr},
+     nullptr, [](const SummaryReach& r) { return r.totalBytes; }},
+    {14, 51, "", abortField, Kind::real, uploadAborts | downloadAborts, combinedAborts, nullptr,
+     [](const SummaryReach& r) { return sumOf(r.uploads.aborts, r.downloads.aborts); }},
     {14, 65, "", rateField, Kind::real, uploadTransfers | uploadRateSum | downloadTransfers | downloadRateSum,
      combinedQuotient,
-     [](Totals t, RememberedAverages& a) { return combinedAverageOf(uploadAverage(t, a), downloadAverage(t, a)); }},
+     [](Totals t, RememberedAverages& a) { return combinedAverageOf(uploadAverage(t, a), downloadAverage(t, a)); },
+     [](const SummaryReach& r) { return combinedReach(r.uploads.average, r.downloads.average); }},
     {17, 29, "", minutesField, Kind::single, uploadMinutes,
-     [](Totals t) { return static_cast<double>(t.uploads.minutes); }, nullptr},
+     [](Totals t) { return static_cast<double>(t.uploads.minutes); }, nullptr,
+     [](const SummaryReach& r) { return r.uploads.minutes; }},
     {17, 35, ":", secondsField, Kind::single, uploadSeconds,
-     [](Totals t) { return static_cast<double>(t.uploads.seconds); }, nullptr},
-    {17, 50, "", minutesField, Kind::real, downloadMinutes, [](Totals t) { return t.downloads.minutes; }, nullptr},
-    {17, 56, ":", secondsField, Kind::real, downloadSeconds, [](Totals t) { return t.downloads.seconds; }, nullptr},
+     [](Totals t) { return static_cast<double>(t.uploads.seconds); }, nullptr,
+     [](const SummaryReach& r) { return r.uploads.seconds; }},
+    {17, 50, "", minutesField, Kind::real, downloadMinutes, [](Totals t) { return t.downloads.minutes; }, nullptr,
+     [](const SummaryReach& r) { return r.downloads.minutes; }},
+    {17, 56, ":", secondsField, Kind::real, downloadSeconds, [](Totals t) { return t.downloads.seconds; }, nullptr,
+     [](const SummaryReach& r) { return r.downloads.seconds; }},
 }};
 
 // Calls `visit.template operator()<f>()` for every figure f in the table's
@@ -462,15 +496,29 @@ void writeFigures(TextConsole& console, ScreenSummary& summary, const TransferTo
 }
 
 // Only the figures whose totals changed since the last refresh are looked
-// at: after a transfer, one direction's and the combined ones.
+// at: after a transfer, one direction's and the combined ones; in a batch of
+// records, only those of them whose length may change within it.
 void deferFigures(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals) {
     colour(console, yellow);
     const TotalSet changed = changedTotals(totals, summary.latest);
+    const FigureSet looked = summary.lookedAt;
     forEachFigure([&]<std::size_t figure>() {
-        if ((changed & figures[figure].dependsOn) != 0) deferFigure<figure>(console, summary, totals);
+        if ((changed & figures[figure].dependsOn) != 0 && (looked & FigureSet{1} << figure) != 0)
+            deferFigure<figure>(console, summary, totals);
     });
     summary.latest = totals;
     summary.pending = true;
+}
+
+void prepareForBatch(ScreenSummary& summary, const TransferTotals& start, const RecordBounds& batch) {
+    const SummaryReach reach{uploadReach(start, batch), downloadReach(start, batch), totalBytesReach(start, batch)};
+    FigureSet looked = 0;
+    forEachFigure([&]<std::size_t figure>() {
+        const Reach values = figures[figure].reach(reach);
+        if (!(values.low > summary.waitingLow[figure] && values.high < summary.waitingHigh[figure]))
+            looked |= FigureSet{1} << figure;
+    });
+    summary.lookedAt = looked;
 }
 
 void writeWaitingFigures(TextConsole& console, ScreenSummary& summary) {

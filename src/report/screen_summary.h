@@ -10,6 +10,7 @@
 #include <limits>
 #include <string_view>
 
+#include "log/record_bounds.h"
 #include "log/transfer_totals.h"
 #include "text/short_text.h"
 #include "text/text_console.h"
@@ -17,6 +18,8 @@
 namespace talwnd {
 
 inline constexpr std::size_t summaryFigureCount = 16;
+
+using FigureSet = std::uint32_t;
 
 // A direction's average rate with the sums it was made from.
 struct RememberedAverage {
@@ -51,6 +54,7 @@ struct ScreenSummary {
     std::array<double, summaryFigureCount> waitingLow = filledWith(std::numeric_limits<double>::infinity());
     std::array<double, summaryFigureCount> waitingHigh = filledWith(-std::numeric_limits<double>::infinity());
     std::array<std::uint8_t, summaryFigureCount> waitingLengths{};  // of the text in `latest`, where measured
+    FigureSet lookedAt = ~FigureSet{0};  // the figures deferFigures looks at, one bit each in the table's order
     RememberedAverages averages;
     std::array<double, summaryFigureCount> values{};  // exact, whatever the figure's kind
     std::array<ShortText, summaryFigureCount> texts{};
@@ -84,6 +88,13 @@ void writeFigures(TextConsole& console, ScreenSummary& summary, const TransferTo
 // later text in the order of writing every refresh, and no text reaches the
 // end of a row.
 void deferFigures(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals);
+// Before a batch of records whose refreshes deferFigures will make, from the
+// totals `start` before it: each figure's plain values over the batch lie
+// within its reach (record_bounds.h), and where that lies between the values
+// known to keep the length of its waiting text, no refresh of the batch can
+// change the figure's length. Such figures are not looked at in the batch,
+// as they would be passed over anyway.
+void prepareForBatch(ScreenSummary& summary, const TransferTotals& start, const RecordBounds& batch);
 // Writes the refresh that waits, if any.
 void writeWaitingFigures(TextConsole& console, ScreenSummary& summary);
 

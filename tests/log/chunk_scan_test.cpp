@@ -14,6 +14,7 @@
 #include "log/log_reader.h"
 #include "log/log_scanner.h"
 #include "support/scratch_directory.h"
+#include "support/within_reach.h"
 
 namespace talwnd {
 namespace {
@@ -66,7 +67,8 @@ Scanned scanInChunks(std::size_t workers, ChunkScanSizes sizes) {
     EXPECT_TRUE(startChunkScan(scan, log, workers, sizes));
     try {
         foldChunkScan(scan, scanned.totals,
-                      [&](const TransferTotals& totals) { scanned.refreshes.push_back(totals); });
+                      [&](const TransferTotals& totals) { scanned.refreshes.push_back(totals); },
+                      [](const TransferTotals&, const RecordBounds&) {});
     } catch (const Failure& failure) {
         scanned.failure = failure;
     }
@@ -233,6 +235,54 @@ TEST(ChunkScan, GivesTheScanOnOneThreadOnALargeLog) {
         ASSERT_TRUE(sameScan(one, scanInChunks(maxChunkWorkers, {})));
         ASSERT_TRUE(sameScan(one, scanInChunks(3, {4099, 512, 7})));
     }
+}
+
+// The bounds the workers gather for each batch hold all the totals met while
+// it is folded, the aborts counted after its last transfer included: on
+// hostile logs with chunk and batch boundaries everywhere, and with the
+// run's sizes.
+TEST(ChunkScan, BoundsEveryBatchItFolds) {
+    ScratchDirectory scratch;
+    Random random{31337};
+    const auto foldWithinBounds = [](std::size_t workers, ChunkScanSizes sizes) -> ::testing::AssertionResult {
+        LogFile log = openLog();
+        ChunkScan scan;
+        EXPECT_TRUE(startChunkScan(scan, log, workers, sizes));
+        TransferTotals totals;
+        TransferTotals start;
+        RecordBounds bounds;
+        std::size_t batches = 0;
+        ::testing::AssertionResult held = ::testing::AssertionSuccess();
+        const auto check = [&](const TransferTotals& met) {
+            if (held && batches != 0) held = testing::withinReach(met, start, bounds);
+        };
+        try {
+            foldChunkScan(scan, totals, check, [&](const TransferTotals& before, const RecordBounds& batch) {
+                check(before);
+                start = before;
+                bounds = batch;
+                ++batches;
+            });
+            check(totals);
+        } catch (const Failure&) {  // the totals are left half changed by the failing step
+        }
+        stopChunkScan(scan);
+        closeLog(log);
+        return held;
+    };
+    // After an abort line and two skip lines, a transfer line is an abort too.
+    std::string abortsAfterSkips;
+    for (int i = 0; i < 30; ++i)
+        abortsAfterSkips += "14:09:12 0 s  Aborted\r\nD 12-20-2026\r\nC Connect\r\n" + transfer('S', "  12345", " 2", "05", " 1650.5") + "\r\n";
+    for (int round = 0; round < 16; ++round) {
+        writeFile("bimodem.log", round == 0 ? abortsAfterSkips : hostileLog(random, true));
+        for (std::size_t chunk = 1; chunk <= 40; ++chunk)
+            ASSERT_TRUE(foldWithinBounds(1 + chunk % 4, tinySizes(chunk))) << "log " << round << ", chunks of " << chunk;
+    }
+    std::string log;
+    while (log.size() < 1'000'000) log += hostileLog(random, false);
+    writeFile("bimodem.log", log);
+    EXPECT_TRUE(foldWithinBounds(4, {}));
 }
 
 // A log that cannot be read fails as on one thread, at the same step.

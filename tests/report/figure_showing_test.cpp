@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/pseudo_terminal.h"
 #include "text/terminal_display.h"
@@ -88,6 +90,64 @@ TEST(FigureShowing, TerminalAfterWrappingAndShrinkingFigures) {
     }
     bringDisplayUpToDate(console, *shown);
     EXPECT_EQ(console.screen.cells, everyRefresh.screen.cells);
+}
+
+// The same in batches of records, each announced with its bounds: the
+// figures a batch cannot change in length are passed over in it, and the
+// screen is still that of writing every refresh. Now and then the totals
+// start again from zero, so that every figure shrinks.
+TEST(FigureShowing, TerminalPassesOverFiguresABatchKeepsInLength) {
+    TextConsole everyRefresh;
+    TextConsole console;
+    auto plain = std::make_unique<ScreenSummary>();
+    auto shown = std::make_unique<ShownSummary>();
+    shown->showing = &figuresOnTerminal;
+    TransferTotals totals;
+    std::uint32_t state = 11;
+    const auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    struct Event {
+        Direction direction;
+        bool abort;
+        CompletedTransfer transfer;
+    };
+    int narrowed = 0;
+    for (int batch = 0; batch < 400; ++batch) {
+        if (batch % 97 == 96) totals = {};
+        const double rateLevel = std::pow(10.0, batch % 7);  // averages that grow and shrink past their field
+        std::vector<Event> events(1 + next() % 200);
+        RecordBounds bounds;
+        for (Event& event : events) {
+            event.direction = next() % 2 ? Direction::upload : Direction::download;
+            event.abort = next() % 4 == 0;
+            DirectionBounds& side = event.direction == Direction::upload ? bounds.uploads : bounds.downloads;
+            if (event.abort) {
+                ++side.aborts;
+                continue;
+            }
+            const auto bytes = static_cast<std::int32_t>(next() % 64 == 0 ? next() : next() % 10'000'000);
+            const double rate = rateLevel * (1 + next() % 2000);
+            event.transfer = {bytes, static_cast<float>(next() % 3000), static_cast<float>(next() % 61), rate};
+            addTransferToBounds(side, event.transfer);
+        }
+        expectBatch(*shown, totals, bounds);
+        narrowed += shown->summary.lookedAt != ~FigureSet{0};
+        for (const Event& event : events) {
+            if (event.abort) {
+                countAbort(totals, event.direction);
+                continue;
+            }
+            addCompletedTransfer(totals, event.direction, event.transfer);
+            writeFigures(everyRefresh, *plain, totals);
+            refreshSummary(console, *shown, totals);
+        }
+        if (next() % 7 == 0) {
+            bringDisplayUpToDate(console, *shown);
+            ASSERT_EQ(console.screen.cells, everyRefresh.screen.cells) << "after batch " << batch;
+        }
+    }
+    bringDisplayUpToDate(console, *shown);
+    EXPECT_EQ(console.screen.cells, everyRefresh.screen.cells);
+    EXPECT_GT(narrowed, 200);
 }
 
 }  // namespace

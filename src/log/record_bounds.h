@@ -1,0 +1,77 @@
+#pragma once
+// What one batch of records can do to the totals, gathered by the worker that
+// made the batch: for each direction, how many completed transfers it adds,
+// the least and greatest of their fields, and how many aborts it can count.
+// From these and the totals before the batch, each total's reach: the least
+// and greatest value it takes while the batch is folded. The display uses
+// them to tell whether any figure can change its length within the batch.
+
+#include <cstdint>
+#include <limits>
+
+#include "log/transfer_totals.h"
+
+namespace talwnd {
+
+struct DirectionBounds {
+    std::uint32_t transfers = 0;
+    std::uint32_t aborts = 0;        // at most this many counted
+    std::int64_t bytesAdded = 0;     // the sum of the positive byte counts
+    std::int64_t bytesTakenOff = 0;  // the sum of the negative ones
+    double leastRate = std::numeric_limits<double>::infinity();
+    double greatestRate = -std::numeric_limits<double>::infinity();
+    double minuteSum = 0;
+    float leastMinutes = std::numeric_limits<float>::infinity();
+    float leastSeconds = std::numeric_limits<float>::infinity();
+    float greatestSeconds = -std::numeric_limits<float>::infinity();
+};
+
+struct RecordBounds {
+    DirectionBounds uploads;
+    DirectionBounds downloads;
+};
+
+// Every line that is neither a skip nor an abort line is added as a completed
+// transfer, wherever it stands.
+inline void addTransferToBounds(DirectionBounds& bounds, const CompletedTransfer& transfer) {
+    ++bounds.transfers;
+    if (transfer.bytes >= 0) bounds.bytesAdded += transfer.bytes;
+    else bounds.bytesTakenOff += transfer.bytes;
+    if (transfer.rate < bounds.leastRate) bounds.leastRate = transfer.rate;
+    if (transfer.rate > bounds.greatestRate) bounds.greatestRate = transfer.rate;
+    bounds.minuteSum += static_cast<double>(transfer.minutes);
+    if (transfer.minutes < bounds.leastMinutes) bounds.leastMinutes = transfer.minutes;
+    if (transfer.seconds < bounds.leastSeconds) bounds.leastSeconds = transfer.seconds;
+    if (transfer.seconds > bounds.greatestSeconds) bounds.greatestSeconds = transfer.seconds;
+}
+
+// An abort is counted on a line of its own direction that is an abort line
+// or comes right after a skip line (log_scanner.h).
+inline bool mayBeCountedAsAbort(bool abortLine, bool afterSkipLine) { return abortLine || afterSkipLine; }
+
+// A closed range of values; `unbounded` where nothing narrower is known.
+struct Reach {
+    double low;
+    double high;
+};
+
+inline constexpr Reach unbounded{-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+
+// The reach of each total of one direction, and of its average rate (the
+// rate sum over the transfers, 0 without them), as doubles.
+struct DirectionReach {
+    Reach transfers;
+    Reach bytes;
+    Reach aborts;
+    Reach average;
+    Reach minutes;
+    Reach seconds;
+};
+
+DirectionReach uploadReach(const TransferTotals& start, const RecordBounds& batch);
+DirectionReach downloadReach(const TransferTotals& start, const RecordBounds& batch);
+// The reach of the total bytes, where neither direction's bytes nor their sum
+// wrap within the batch; unbounded otherwise.
+Reach totalBytesReach(const TransferTotals& start, const RecordBounds& batch);
+
+}  // namespace talwnd

@@ -1,0 +1,138 @@
+#include "log/record_bounds.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "support/within_reach.h"
+
+namespace talwnd {
+namespace {
+
+using testing::withinReach;
+
+struct Random {
+    std::uint64_t state;
+    std::uint32_t below(std::uint32_t n) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<std::uint32_t>(state % n);
+    }
+    bool oneIn(std::uint32_t n) { return below(n) == 0; }
+};
+
+// The fields a batch's transfers are drawn from.
+struct Fields {
+    bool negative;       // byte counts and rates below zero too
+    bool plainSeconds;   // seconds 0 to 60 and minutes from 0, as the log's own fields are
+};
+
+CompletedTransfer drawTransfer(Random& random, Fields fields) {
+    CompletedTransfer transfer;
+    transfer.bytes = static_cast<std::int32_t>(random.below(10'000'000));
+    transfer.rate = random.below(1'000'000) / 10.0;
+    transfer.minutes = static_cast<float>(random.below(100));
+    transfer.seconds = random.oneIn(8) ? 59.5f : static_cast<float>(random.below(61));
+    if (fields.negative) {
+        if (random.oneIn(2)) transfer.bytes = -transfer.bytes;
+        if (random.oneIn(2)) transfer.rate = -transfer.rate;
+    }
+    if (!fields.plainSeconds && random.oneIn(3)) {
+        transfer.seconds = static_cast<float>(random.below(100));
+        transfer.minutes = -transfer.minutes;
+    }
+    return transfer;
+}
+
+struct Event {
+    bool abort;
+    Direction direction;
+    CompletedTransfer transfer;
+};
+
+// Every total met while batches of transfers and aborts are folded, from
+// starts far into a single's and a double's rounding and near the wrap of
+// the bytes, lies within the reach the batch's bounds give.
+TEST(RecordBounds, HoldEveryTotalMetInABatch) {
+    TransferTotals large;
+    large.uploads = {1e6, 2'000'000'000, 16'777'216.0f, 1.6e9, 3.3e7f, 59.0f};
+    large.downloads = {1e6, -2'000'000'000, 5e5, 1.6e9, 1e15, 0.5};
+    large.totalBytes = 0;
+    TransferTotals oddSeconds;
+    oddSeconds.uploads.seconds = 98.0f;
+    oddSeconds.downloads.seconds = -0.5;
+    const TransferTotals starts[] = {TransferTotals{}, large, oddSeconds};
+    const Fields kinds[] = {{false, true}, {true, true}, {false, false}};
+    Random random{0x9E3779B97F4A7C15u};
+    for (const TransferTotals& first : starts) {
+        for (const Fields fields : kinds) {
+            TransferTotals totals = first;
+            for (int batch = 0; batch < 60; ++batch) {
+                std::vector<Event> events(1 + random.below(batch % 7 == 0 ? 4000 : 300));
+                RecordBounds bounds;
+                for (Event& event : events) {
+                    event.direction = random.oneIn(2) ? Direction::upload : Direction::download;
+                    event.abort = random.oneIn(10);
+                    DirectionBounds& side = event.direction == Direction::upload ? bounds.uploads : bounds.downloads;
+                    if (event.abort) {
+                        ++side.aborts;
+                    } else {
+                        event.transfer = drawTransfer(random, fields);
+                        addTransferToBounds(side, event.transfer);
+                    }
+                }
+                const TransferTotals start = totals;
+                if (fields.plainSeconds) {
+                    ASSERT_TRUE(std::isfinite(uploadReach(start, bounds).minutes.high));  // the bound is of use
+                }
+                for (const Event& event : events) {
+                    if (event.abort) countAbort(totals, event.direction);
+                    else addCompletedTransfer(totals, event.direction, event.transfer);
+                    ASSERT_TRUE(withinReach(totals, start, bounds)) << "batch " << batch;
+                }
+            }
+        }
+    }
+}
+
+// A batch without transfers leaves every reach but the aborts' a point, and
+// one whose bytes may wrap leaves theirs unbounded.
+TEST(RecordBounds, PointsAndUnboundedReaches) {
+    TransferTotals start;
+    start.uploads.bytes = 2'000'000'000;
+    start.downloads.rateSum = 3;
+    start.downloads.transfers = 2;
+    RecordBounds bounds;
+    bounds.downloads.aborts = 3;
+    const DirectionReach down = downloadReach(start, bounds);
+    EXPECT_EQ(down.average.low, 1.5);
+    EXPECT_EQ(down.average.high, 1.5);
+    EXPECT_EQ(down.aborts.high, 3);
+    addTransferToBounds(bounds.uploads, {200'000'000, 1, 1, 10});
+    EXPECT_EQ(uploadReach(start, bounds).bytes.high, unbounded.high);
+    EXPECT_EQ(totalBytesReach(start, bounds).low, unbounded.low);
+    start.uploads.bytes = 1'000'000'000;
+    EXPECT_EQ(uploadReach(start, bounds).bytes.high, 1'200'000'000);
+}
+
+// Upload minutes at 2^26, where a single's unit is 8: each 5 minutes added
+// round up to 8, beyond the exact sum.
+TEST(RecordBounds, CoverSinglesRoundingUp) {
+    TransferTotals totals;
+    totals.uploads.minutes = 0x1p26f;
+    const TransferTotals start = totals;
+    RecordBounds bounds;
+    const CompletedTransfer transfer{100, 5, 0, 1000};
+    for (int i = 0; i < 1000; ++i) addTransferToBounds(bounds.uploads, transfer);
+    for (int i = 0; i < 1000; ++i) {
+        addCompletedTransfer(totals, Direction::upload, transfer);
+        ASSERT_TRUE(withinReach(totals, start, bounds)) << "transfer " << i;
+    }
+    EXPECT_EQ(totals.uploads.minutes, 0x1p26f + 8000);
+}
+
+}  // namespace
+}  // namespace talwnd
