@@ -101,7 +101,7 @@ Scan scanInChunks(std::size_t chunk) {
     try {
         foldChunkScan(
             chunks, scan.totals, [&](const TransferTotals&) { ++scan.refreshes; },
-            [](const TransferTotals&, const RecordBounds&) {});
+            [](const TransferTotals&, const RecordBounds&) { return false; });
     } catch (const Failure& failure) {
         scan.failure = failure;
     }

@@ -116,7 +116,7 @@ void run(TextConsole& console, const FigureShowing& showing, const char* const* 
     try {
         if (helpers.scanning) {
             foldChunkScan(helpers.scan, totals, refresh, [&](const TransferTotals& start, const RecordBounds& batch) {
-                expectBatch(shown, start, batch);
+                return expectBatch(shown, start, batch);
             });
         } else {
             ShownOn on{console, shown};

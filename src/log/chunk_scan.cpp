@@ -70,6 +70,7 @@ struct ChunkRecords {
             record.seconds = transfer.seconds;
             record.rate = transfer.rate;
             addTransferToBounds(bounds, transfer);
+            batch->lastTransfer = batch->count - 1;
             return true;
         } catch (const Failure& failure) {
             record.marks = static_cast<std::uint8_t>(record.marks | failedMark);

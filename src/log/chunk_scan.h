@@ -57,15 +57,18 @@ struct RecordBatch {
     // With dataEnd: the scan fails, at the last record where that is marked
     // failed, else when the next line is read.
     std::optional<Failure> failure;
-    RecordBounds bounds;  // of the records' completed transfers and aborts
+    RecordBounds bounds;           // of the records' completed transfers and aborts
+    std::size_t lastTransfer = 0;  // the place of the last completed transfer, where there is one
 };
 
-// One batch is filled while the fold takes the others; a chunk's lines
-// (about 5,000 in a log of transfers) fit in two, and the third keeps a
-// worker busy through the fold's turn on the other workers' chunks where the
-// fold is quick (a log without transfers: 0.27 s with two, 0.19 s with three,
-// on 1 GiB).
-inline constexpr std::size_t batchesPerWorker = 3;
+// A batch is small, so that its bounds are narrow: on a terminal, most
+// batches of 256 records change no figure's length and fold into one
+// refresh, where few of 4,096 did (1 GiB on tmux: 1.22 s against 1.72 s).
+// Handing one over costs the fold some 100 ns, under half a nanosecond a
+// record. One batch is filled while the fold takes the others; a chunk's
+// lines (about 5,000 in a log of transfers) fit in twenty, and the rest keep
+// a worker busy through the fold's turn on the other workers' chunks.
+inline constexpr std::size_t batchesPerWorker = 48;
 
 struct ChunkWorker {
     BatchRing<RecordBatch, batchesPerWorker> batches;
@@ -76,11 +79,11 @@ struct ChunkWorker {
 struct ChunkScanSizes {
     std::size_t chunk = std::size_t{1} << 18;  // bytes of the log per chunk
     std::size_t block = std::size_t{1} << 15;  // bytes per read
-    std::size_t records = 4096;                // per batch
+    std::size_t records = 256;                 // per batch
 };
 
-// With these sizes, all the workers' buffers together stay below 2 MB
-// (about 224 KiB a worker).
+// With these sizes, all the workers' buffers together stay below 3 MB
+// (about 330 KiB a worker: its batches' records and one read block).
 inline constexpr std::size_t maxChunkWorkers = 8;
 
 struct ChunkScan {
@@ -107,6 +110,8 @@ struct RecordReader {
     std::uint64_t chunk = 0;
     RecordBatch* batch = nullptr;
     std::size_t next = 0;
+    // The batch's refreshes are folded into the one after its last transfer.
+    bool batchQuiet = false;
 };
 
 // Takes the next batch with records in it; false at the end of the data, a
@@ -128,7 +133,11 @@ bool readLine(FoldedRecords<BeforeBatch>& records, LineRecord& record) {
     RecordReader& reader = records.reader;
     if (reader.batch == nullptr || reader.next == reader.batch->count) {
         if (!takeRecordBatch(reader)) return false;
-        records.beforeBatch(records.totals, static_cast<const RecordBounds&>(reader.batch->bounds));
+        const RecordBatch& batch = *reader.batch;
+        const bool quiet = records.beforeBatch(records.totals, static_cast<const RecordBounds&>(batch.bounds));
+        // Every refresh before a failure is made, so a batch that may fail
+        // is never folded.
+        reader.batchQuiet = quiet && !batch.failure && foldsWithoutOverflow(records.totals, batch.bounds);
     }
     record = reader.batch->records[reader.next++];
     return true;
@@ -141,18 +150,20 @@ inline CompletedTransfer completedTransferOf(const RecordReader& reader, const L
 }
 
 // Folds the records into `totals`, which start at zero, calling `refresh`
-// with the totals after every completed transfer, and `beforeBatch` with the
-// totals and the bounds of each batch of records before the first refresh
-// it may bring; a failure of the scan is thrown after the refreshes before
-// it.
+// with the totals after every completed transfer; a failure of the scan is
+// thrown after the refreshes before it. `beforeBatch` is called with the
+// totals and the bounds of each batch of records before its first record;
+// where it says that the batch is quiet, only its last refresh is made.
 template <class Refresh, class BeforeBatch>
 void foldChunkScan(ChunkScan& scan, TransferTotals& totals, Refresh&& refresh, BeforeBatch&& beforeBatch) {
     FoldedRecords<BeforeBatch> records{{scan}, totals, beforeBatch};
+    const RecordReader& reader = records.reader;
     scanLogLines<LineRecord>(
         records, [&](Direction direction) { countAbort(totals, direction); },
         [&](Direction direction, const LineRecord& record) {
-            addCompletedTransfer(totals, direction, completedTransferOf(records.reader, record));
-            refresh(static_cast<const TransferTotals&>(totals));
+            addCompletedTransfer(totals, direction, completedTransferOf(reader, record));
+            if (!reader.batchQuiet || reader.next - 1 == reader.batch->lastTransfer)
+                refresh(static_cast<const TransferTotals&>(totals));
         });
 }
 

@@ -81,6 +81,23 @@ DirectionReach reachOf(const Totals& start, const DirectionBounds& batch) {
     };
 }
 
+double greatestMagnitude(double least, double greatest) { return std::max(std::fabs(least), std::fabs(greatest)); }
+
+// Each transfer moves the rate sum by at most the greatest rate, the seconds
+// by the greatest seconds field and 60, the minutes by the greatest minutes
+// field and 1; roundings add less than a part in 2^20 to that.
+template <class Totals>
+bool directionFoldsWithoutOverflow(const Totals& start, const DirectionBounds& batch) {
+    if (batch.transfers == 0) return true;
+    const double n = batch.transfers;
+    const double rateSum = std::fabs(start.rateSum) + n * greatestMagnitude(batch.leastRate, batch.greatestRate);
+    const double minutes = std::fabs(static_cast<double>(start.minutes)) +
+                           n * (greatestMagnitude(batch.leastMinutes, batch.greatestMinutes) + 1);
+    const double seconds = std::fabs(static_cast<double>(start.seconds)) +
+                           n * (greatestMagnitude(batch.leastSeconds, batch.greatestSeconds) + 60);
+    return rateSum < 0x1p1000 && minutes < 0x1p100 && seconds < 0x1p100;  // far below a single's 2^128
+}
+
 }  // namespace
 
 DirectionReach uploadReach(const TransferTotals& start, const RecordBounds& batch) {
@@ -98,6 +115,11 @@ Reach totalBytesReach(const TransferTotals& start, const RecordBounds& batch) {
     return integerReach(std::int64_t{start.uploads.bytes} + start.downloads.bytes,
                         batch.uploads.bytesTakenOff + batch.downloads.bytesTakenOff,
                         batch.uploads.bytesAdded + batch.downloads.bytesAdded);
+}
+
+bool foldsWithoutOverflow(const TransferTotals& start, const RecordBounds& batch) {
+    return directionFoldsWithoutOverflow(start.uploads, batch.uploads) &&
+           directionFoldsWithoutOverflow(start.downloads, batch.downloads);
 }
 
 }  // namespace talwnd

@@ -22,6 +22,7 @@ struct DirectionBounds {
     double greatestRate = -std::numeric_limits<double>::infinity();
     double minuteSum = 0;
     float leastMinutes = std::numeric_limits<float>::infinity();
+    float greatestMinutes = -std::numeric_limits<float>::infinity();
     float leastSeconds = std::numeric_limits<float>::infinity();
     float greatestSeconds = -std::numeric_limits<float>::infinity();
 };
@@ -41,6 +42,7 @@ inline void addTransferToBounds(DirectionBounds& bounds, const CompletedTransfer
     if (transfer.rate > bounds.greatestRate) bounds.greatestRate = transfer.rate;
     bounds.minuteSum += static_cast<double>(transfer.minutes);
     if (transfer.minutes < bounds.leastMinutes) bounds.leastMinutes = transfer.minutes;
+    if (transfer.minutes > bounds.greatestMinutes) bounds.greatestMinutes = transfer.minutes;
     if (transfer.seconds < bounds.leastSeconds) bounds.leastSeconds = transfer.seconds;
     if (transfer.seconds > bounds.greatestSeconds) bounds.greatestSeconds = transfer.seconds;
 }
@@ -73,5 +75,8 @@ DirectionReach downloadReach(const TransferTotals& start, const RecordBounds& ba
 // The reach of the total bytes, where neither direction's bytes nor their sum
 // wrap within the batch; unbounded otherwise.
 Reach totalBytesReach(const TransferTotals& start, const RecordBounds& batch);
+// Whether the batch's transfers surely fold without an overflow: its sums
+// stay far inside their variables' range.
+bool foldsWithoutOverflow(const TransferTotals& start, const RecordBounds& batch);
 
 }  // namespace talwnd

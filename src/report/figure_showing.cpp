@@ -38,10 +38,11 @@ void nothingWaits(TextConsole&, ShownSummary&) {}
 
 void terminalCatchUp(TextConsole& console, ShownSummary& shown) { writeWaitingFigures(console, shown.summary); }
 
-void nothingToPrepare(ShownSummary&, const TransferTotals&, const RecordBounds&) {}
+// On the model and on a stream, every refresh is written.
+bool everyRefreshWritten(ShownSummary&, const TransferTotals&, const RecordBounds&) { return false; }
 
-void terminalBeforeBatch(ShownSummary& shown, const TransferTotals& start, const RecordBounds& batch) {
-    prepareForBatch(shown.summary, start, batch);
+bool terminalBeforeBatch(ShownSummary& shown, const TransferTotals& start, const RecordBounds& batch) {
+    return prepareForBatch(shown.summary, start, batch);
 }
 
 void streamCatchUp(TextConsole& console, ShownSummary& shown) {
@@ -50,16 +51,16 @@ void streamCatchUp(TextConsole& console, ShownSummary& shown) {
 
 }  // namespace
 
-const FigureShowing figuresOnModel{onModel, nothingWaits, false, nothingToPrepare};
+const FigureShowing figuresOnModel{onModel, nothingWaits, false, everyRefreshWritten};
 const FigureShowing figuresOnTerminal{onTerminal, terminalCatchUp, false, terminalBeforeBatch};
-const FigureShowing figuresOnStream{onStream, streamCatchUp, true, nothingToPrepare};
+const FigureShowing figuresOnStream{onStream, streamCatchUp, true, everyRefreshWritten};
 
 void refreshSummary(TextConsole& console, ShownSummary& shown, const TransferTotals& totals) {
     shown.showing->refresh(console, shown, totals);
 }
 
-void expectBatch(ShownSummary& shown, const TransferTotals& start, const RecordBounds& batch) {
-    shown.showing->beforeBatch(shown, start, batch);
+bool expectBatch(ShownSummary& shown, const TransferTotals& start, const RecordBounds& batch) {
+    return shown.showing->beforeBatch(shown, start, batch);
 }
 
 void writeRefreshes(TextConsole& console, ShownSummary& shown) { shown.showing->catchUp(console, shown); }

@@ -26,8 +26,9 @@ struct FigureShowing {
     // Writes every refresh that waits or is queued.
     void (*catchUp)(TextConsole& console, ShownSummary& shown);
     bool bytesOnWorkers;  // the refreshes' bytes may be made on worker threads
-    // Before each batch of records of a scan on several threads.
-    void (*beforeBatch)(ShownSummary& shown, const TransferTotals& start, const RecordBounds& batch);
+    // Before each batch of records of a scan on several threads; true where
+    // the batch's refreshes may be folded into its last one.
+    bool (*beforeBatch)(ShownSummary& shown, const TransferTotals& start, const RecordBounds& batch);
 };
 
 extern const FigureShowing figuresOnModel;
@@ -45,8 +46,9 @@ struct ShownSummary {
 
 // The figures of these totals, in the way chosen.
 void refreshSummary(TextConsole& console, ShownSummary& shown, const TransferTotals& totals);
-// Before a batch of records that brings refreshes from the totals `start`.
-void expectBatch(ShownSummary& shown, const TransferTotals& start, const RecordBounds& batch);
+// Before a batch of records that brings refreshes from the totals `start`;
+// true where only the batch's last refresh need be made.
+bool expectBatch(ShownSummary& shown, const TransferTotals& start, const RecordBounds& batch);
 // Writes every refresh so far, to the display's model and buffer.
 void writeRefreshes(TextConsole& console, ShownSummary& shown);
 // Writes every refresh so far and brings the display up to date.

@@ -113,6 +113,17 @@ struct SummaryReach {
     Reach totalBytes;
 };
 
+// The totals a batch can change, from its bounds.
+TotalSet totalsChangedBy(const RecordBounds& batch) {
+    constexpr TotalSet uploadTransferTotals =
+        uploadTransfers | uploadBytes | uploadRateSum | uploadMinutes | uploadSeconds | totalBytes;
+    constexpr TotalSet downloadTransferTotals =
+        downloadTransfers | downloadBytes | downloadRateSum | downloadMinutes | downloadSeconds | totalBytes;
+    return (batch.uploads.transfers != 0 ? uploadTransferTotals : 0) | (batch.uploads.aborts != 0 ? uploadAborts : 0) |
+           (batch.downloads.transfers != 0 ? downloadTransferTotals : 0) |
+           (batch.downloads.aborts != 0 ? downloadAborts : 0);
+}
+
 // Sums of doubles round monotonically, and exactly for the counts.
 Reach sumOf(Reach a, Reach b) { return {a.low + b.low, a.high + b.high}; }
 
@@ -510,15 +521,20 @@ void deferFigures(TextConsole& console, ScreenSummary& summary, const TransferTo
     summary.pending = true;
 }
 
-void prepareForBatch(ScreenSummary& summary, const TransferTotals& start, const RecordBounds& batch) {
+bool prepareForBatch(ScreenSummary& summary, const TransferTotals& start, const RecordBounds& batch) {
     const SummaryReach reach{uploadReach(start, batch), downloadReach(start, batch), totalBytesReach(start, batch)};
+    // A figure whose totals stay those of the waiting refresh is not looked
+    // at in any case, whatever is known of its length.
+    const TotalSet moving = changedTotals(start, summary.latest) | totalsChangedBy(batch);
     FigureSet looked = 0;
     forEachFigure([&]<std::size_t figure>() {
+        if ((moving & figures[figure].dependsOn) == 0) return;
         const Reach values = figures[figure].reach(reach);
         if (!(values.low > summary.waitingLow[figure] && values.high < summary.waitingHigh[figure]))
             looked |= FigureSet{1} << figure;
     });
     summary.lookedAt = looked;
+    return looked == 0;
 }
 
 void writeWaitingFigures(TextConsole& console, ScreenSummary& summary) {

@@ -93,8 +93,10 @@ void deferFigures(TextConsole& console, ScreenSummary& summary, const TransferTo
 // within its reach (record_bounds.h), and where that lies between the values
 // known to keep the length of its waiting text, no refresh of the batch can
 // change the figure's length. Such figures are not looked at in the batch,
-// as they would be passed over anyway.
-void prepareForBatch(ScreenSummary& summary, const TransferTotals& start, const RecordBounds& batch);
+// as they would be passed over anyway. True where that holds for all of
+// them: then no refresh of the batch writes anything, and its last one
+// alone leaves the summary as all of them would.
+bool prepareForBatch(ScreenSummary& summary, const TransferTotals& start, const RecordBounds& batch);
 // Writes the refresh that waits, if any.
 void writeWaitingFigures(TextConsole& console, ScreenSummary& summary);
 

@@ -59,16 +59,21 @@ Scanned scanOnOneThread(std::size_t bufferSize) {
     return scanned;
 }
 
-Scanned scanInChunks(std::size_t workers, ChunkScanSizes sizes) {
+// Whether the fold may fold a batch's refreshes into the one after its last
+// transfer: never, or wherever it can without losing a refresh before a
+// failure.
+enum class Folding { none, everyBatch };
+
+Scanned scanInChunks(std::size_t workers, ChunkScanSizes sizes, Folding folding = Folding::none) {
     LogFile log = openLog();
     ChunkScan scan;
     Scanned scanned;
     resetTotals(scanned.totals);
     EXPECT_TRUE(startChunkScan(scan, log, workers, sizes));
     try {
-        foldChunkScan(scan, scanned.totals,
-                      [&](const TransferTotals& totals) { scanned.refreshes.push_back(totals); },
-                      [](const TransferTotals&, const RecordBounds&) {});
+        foldChunkScan(
+            scan, scanned.totals, [&](const TransferTotals& totals) { scanned.refreshes.push_back(totals); },
+            [&](const TransferTotals&, const RecordBounds&) { return folding == Folding::everyBatch; });
     } catch (const Failure& failure) {
         scanned.failure = failure;
     }
@@ -92,6 +97,23 @@ Scanned scanInChunks(std::size_t workers, ChunkScanSizes sizes) {
     if (!one.failure && !sameTotals(chunks.totals, one.totals))
         return ::testing::AssertionFailure() << "other totals at the end";
     return ::testing::AssertionSuccess();
+}
+
+// The refreshes of a fold that folds batches are some of those of the scan on
+// one thread, in order, with the same last one; totals and failure are the
+// same.
+::testing::AssertionResult sameFoldedScan(const Scanned& one, const Scanned& folded) {
+    std::size_t matched = 0;
+    for (const TransferTotals& refresh : folded.refreshes) {
+        while (matched < one.refreshes.size() && !sameTotals(one.refreshes[matched], refresh)) ++matched;
+        if (matched++ == one.refreshes.size()) return ::testing::AssertionFailure() << "a refresh of its own";
+    }
+    if (one.refreshes.empty() != folded.refreshes.empty() ||
+        (!one.refreshes.empty() && !sameTotals(one.refreshes.back(), folded.refreshes.back())))
+        return ::testing::AssertionFailure() << "another last refresh";
+    Scanned unfolded = folded;
+    unfolded.refreshes = one.refreshes;
+    return sameScan(one, unfolded);
 }
 
 // A log line with the direction letter and the fields in their columns:
@@ -237,6 +259,28 @@ TEST(ChunkScan, GivesTheScanOnOneThreadOnALargeLog) {
     }
 }
 
+// Folded into one refresh a batch, the scan keeps every batch's last refresh
+// and every refresh before a failure, with chunk and batch boundaries
+// everywhere and on a log of the run's size.
+TEST(ChunkScan, FoldsABatchIntoTheRefreshAfterItsLastTransfer) {
+    ScratchDirectory scratch;
+    Random random{977};
+    for (int round = 0; round < 24; ++round) {
+        writeFile("bimodem.log", hostileLog(random, true));
+        const Scanned one = scanOnOneThread(4096);
+        for (std::size_t chunk = 1; chunk <= 40; ++chunk)
+            ASSERT_TRUE(sameFoldedScan(one, scanInChunks(1 + chunk % 4, tinySizes(chunk), Folding::everyBatch)))
+                << "log " << round << ", chunks of " << chunk;
+    }
+    std::string log;
+    while (log.size() < 1'000'000) log += hostileLog(random, false);
+    writeFile("bimodem.log", log);
+    const Scanned one = scanOnOneThread(1 << 20);
+    const Scanned folded = scanInChunks(4, {}, Folding::everyBatch);
+    ASSERT_TRUE(sameFoldedScan(one, folded));
+    EXPECT_LT(folded.refreshes.size() * 10, one.refreshes.size());
+}
+
 // The bounds the workers gather for each batch hold all the totals met while
 // it is folded, the aborts counted after its last transfer included: on
 // hostile logs with chunk and batch boundaries everywhere, and with the
@@ -262,6 +306,7 @@ TEST(ChunkScan, BoundsEveryBatchItFolds) {
                 start = before;
                 bounds = batch;
                 ++batches;
+                return false;
             });
             check(totals);
         } catch (const Failure&) {  // the totals are left half changed by the failing step

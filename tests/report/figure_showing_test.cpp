@@ -93,9 +93,10 @@ TEST(FigureShowing, TerminalAfterWrappingAndShrinkingFigures) {
 }
 
 // The same in batches of records, each announced with its bounds: the
-// figures a batch cannot change in length are passed over in it, and the
-// screen is still that of writing every refresh. Now and then the totals
-// start again from zero, so that every figure shrinks.
+// figures a batch cannot change in length are passed over in it, a batch
+// that changes none is folded into its last refresh, and the screen is still
+// that of writing every refresh. Now and then the totals start again from
+// zero, so that every figure shrinks.
 TEST(FigureShowing, TerminalPassesOverFiguresABatchKeepsInLength) {
     TextConsole everyRefresh;
     TextConsole console;
@@ -103,18 +104,24 @@ TEST(FigureShowing, TerminalPassesOverFiguresABatchKeepsInLength) {
     auto shown = std::make_unique<ShownSummary>();
     shown->showing = &figuresOnTerminal;
     TransferTotals totals;
-    std::uint32_t state = 11;
-    const auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    std::uint64_t state = 11;
+    const auto next = [&] {  // xorshift: no short cycles in the low bits
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<std::uint32_t>(state >> 32);
+    };
     struct Event {
         Direction direction;
         bool abort;
         CompletedTransfer transfer;
     };
     int narrowed = 0;
+    int quiet = 0;
     for (int batch = 0; batch < 400; ++batch) {
         if (batch % 97 == 96) totals = {};
-        const double rateLevel = std::pow(10.0, batch % 7);  // averages that grow and shrink past their field
-        std::vector<Event> events(1 + next() % 200);
+        const double rateLevel = std::pow(10.0, batch / 20 % 7);  // averages that grow and shrink past their field
+        std::vector<Event> events(1 + next() % (batch % 2 ? 200 : 20));
         RecordBounds bounds;
         for (Event& event : events) {
             event.direction = next() % 2 ? Direction::upload : Direction::download;
@@ -129,8 +136,10 @@ TEST(FigureShowing, TerminalPassesOverFiguresABatchKeepsInLength) {
             event.transfer = {bytes, static_cast<float>(next() % 3000), static_cast<float>(next() % 61), rate};
             addTransferToBounds(side, event.transfer);
         }
-        expectBatch(*shown, totals, bounds);
+        const bool folded = expectBatch(*shown, totals, bounds) && foldsWithoutOverflow(totals, bounds);
         narrowed += shown->summary.lookedAt != ~FigureSet{0};
+        quiet += folded;
+        std::size_t transfersLeft = bounds.uploads.transfers + bounds.downloads.transfers;
         for (const Event& event : events) {
             if (event.abort) {
                 countAbort(totals, event.direction);
@@ -138,7 +147,7 @@ TEST(FigureShowing, TerminalPassesOverFiguresABatchKeepsInLength) {
             }
             addCompletedTransfer(totals, event.direction, event.transfer);
             writeFigures(everyRefresh, *plain, totals);
-            refreshSummary(console, *shown, totals);
+            if (--transfersLeft == 0 || !folded) refreshSummary(console, *shown, totals);
         }
         if (next() % 7 == 0) {
             bringDisplayUpToDate(console, *shown);
@@ -148,6 +157,7 @@ TEST(FigureShowing, TerminalPassesOverFiguresABatchKeepsInLength) {
     bringDisplayUpToDate(console, *shown);
     EXPECT_EQ(console.screen.cells, everyRefresh.screen.cells);
     EXPECT_GT(narrowed, 200);
+    EXPECT_GT(quiet, 20);
 }
 
 }  // namespace
