@@ -71,6 +71,8 @@ struct ChunkRecords {
             record.rate = transfer.rate;
             addTransferToBounds(bounds, transfer);
             batch->lastTransfer = batch->count - 1;
+            std::uint16_t* const places = upload ? batch->uploadPlaces.get() : batch->downloadPlaces.get();
+            places[bounds.transfers - 1] = static_cast<std::uint16_t>(batch->lastTransfer);
             return true;
         } catch (const Failure& failure) {
             record.marks = static_cast<std::uint8_t>(record.marks | failedMark);
@@ -167,6 +169,7 @@ void workChunks(ChunkScan& scan, std::size_t index) {
 
 bool startChunkScan(ChunkScan& scan, LogFile log, std::size_t workerCount, ChunkScanSizes sizes) {
     scan.log = log;
+    sizes.records = std::min<std::size_t>(sizes.records, std::size_t{1} << 16);  // places of 16 bits
     scan.sizes = sizes;
     scan.chunkCount = std::max<std::uint64_t>(1, (plainLogSize(log).value_or(0) + sizes.chunk - 1) / sizes.chunk);
     const std::size_t count = static_cast<std::size_t>(
@@ -175,8 +178,11 @@ bool startChunkScan(ChunkScan& scan, LogFile log, std::size_t workerCount, Chunk
         auto workers = std::make_unique<ChunkWorker[]>(count);
         for (std::size_t i = 0; i < count; ++i) {
             workers[i].block = std::make_unique_for_overwrite<char[]>(sizes.block);
-            for (RecordBatch& batch : workers[i].batches.batches)
+            for (RecordBatch& batch : workers[i].batches.batches) {
                 batch.records = std::make_unique_for_overwrite<LineRecord[]>(sizes.records);
+                batch.uploadPlaces = std::make_unique_for_overwrite<std::uint16_t[]>(sizes.records);
+                batch.downloadPlaces = std::make_unique_for_overwrite<std::uint16_t[]>(sizes.records);
+            }
         }
         scan.workers = std::move(workers);
         scan.workerCount = count;
@@ -196,6 +202,17 @@ void stopChunkScan(ChunkScan& scan) {
     for (std::size_t i = 0; i < scan.workerCount; ++i) stopRing(scan.workers[i].batches);
     for (std::size_t i = 0; i < scan.workerCount; ++i)
         if (scan.workers[i].thread.joinable()) scan.workers[i].thread.join();
+}
+
+void addBatchTransfers(TransferTotals& totals, const RecordBatch& batch) {
+    const auto add = [&](Direction direction, const std::uint16_t* places, std::uint32_t count) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const LineRecord& record = batch.records[places[i]];
+            addCompletedTransfer(totals, direction, {record.bytes, record.minutes, record.seconds, record.rate});
+        }
+    };
+    add(Direction::upload, batch.uploadPlaces.get(), batch.bounds.uploads.transfers);
+    add(Direction::download, batch.downloadPlaces.get(), batch.bounds.downloads.transfers);
 }
 
 bool takeRecordBatch(RecordReader& reader) {

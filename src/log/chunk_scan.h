@@ -59,6 +59,10 @@ struct RecordBatch {
     std::optional<Failure> failure;
     RecordBounds bounds;           // of the records' completed transfers and aborts
     std::size_t lastTransfer = 0;  // the place of the last completed transfer, where there is one
+    // The places of the completed transfers of each direction, in order
+    // (bounds.uploads.transfers and bounds.downloads.transfers of them).
+    std::unique_ptr<std::uint16_t[]> uploadPlaces;
+    std::unique_ptr<std::uint16_t[]> downloadPlaces;
 };
 
 // A batch is small, so that its bounds are narrow: on a terminal, most
@@ -79,7 +83,7 @@ struct ChunkWorker {
 struct ChunkScanSizes {
     std::size_t chunk = std::size_t{1} << 18;  // bytes of the log per chunk
     std::size_t block = std::size_t{1} << 15;  // bytes per read
-    std::size_t records = 256;                 // per batch
+    std::size_t records = 256;                 // per batch, at most 65,536
 };
 
 // With these sizes, all the workers' buffers together stay below 3 MB
@@ -149,11 +153,19 @@ inline CompletedTransfer completedTransferOf(const RecordReader& reader, const L
     return {record.bytes, record.minutes, record.seconds, record.rate};
 }
 
+// Adds all the completed transfers of a batch that cannot fail, the
+// uploads in order and then the downloads. The two directions' totals are
+// apart, and the total bytes are made anew from theirs with each transfer,
+// so the totals are those of adding them in the log's order; but no branch
+// has to guess the direction of each.
+void addBatchTransfers(TransferTotals& totals, const RecordBatch& batch);
+
 // Folds the records into `totals`, which start at zero, calling `refresh`
 // with the totals after every completed transfer; a failure of the scan is
 // thrown after the refreshes before it. `beforeBatch` is called with the
 // totals and the bounds of each batch of records before its first record;
-// where it says that the batch is quiet, only its last refresh is made.
+// where it says that the batch is quiet, only its last refresh is made, and
+// its transfers are added just before it.
 template <class Refresh, class BeforeBatch>
 void foldChunkScan(ChunkScan& scan, TransferTotals& totals, Refresh&& refresh, BeforeBatch&& beforeBatch) {
     FoldedRecords<BeforeBatch> records{{scan}, totals, beforeBatch};
@@ -161,9 +173,15 @@ void foldChunkScan(ChunkScan& scan, TransferTotals& totals, Refresh&& refresh, B
     scanLogLines<LineRecord>(
         records, [&](Direction direction) { countAbort(totals, direction); },
         [&](Direction direction, const LineRecord& record) {
-            addCompletedTransfer(totals, direction, completedTransferOf(reader, record));
-            if (!reader.batchQuiet || reader.next - 1 == reader.batch->lastTransfer)
+            if (!reader.batchQuiet) {
+                addCompletedTransfer(totals, direction, completedTransferOf(reader, record));
                 refresh(static_cast<const TransferTotals&>(totals));
+            } else if (reader.next - 1 == reader.batch->lastTransfer) {
+                // Only the aborts are counted as they come: they do not
+                // depend on the transfers, and none follows a refresh here.
+                addBatchTransfers(totals, *reader.batch);
+                refresh(static_cast<const TransferTotals&>(totals));
+            }
         });
 }
 

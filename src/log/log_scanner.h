@@ -3,6 +3,8 @@
 // that counts aborts and adds completed transfers, refreshing the summary
 // after each one.
 
+#include <cstdint>
+
 #include "log/log_reader.h"
 #include "log/transfer_totals.h"
 
@@ -41,6 +43,36 @@ void scanLogLines(Reader& reader, Abort&& abort, Transfer&& transfer) {
         }
         transfer(directionOf(line), static_cast<const Line&>(line));
     }
+}
+
+// The same rule for a scan that meets its lines one at a time: where the
+// loop above stands before the next line.
+enum class ScanPlace : std::uint8_t {
+    top,            // skip lines are passed over
+    afterAbort,     // after an abort line was counted
+    afterAbortSkip, // after that, a skip line
+    countsNext,     // after that, another skip line: the next line is counted, whatever it holds
+};
+
+struct ScanStep {
+    bool countsAbort;  // the line is counted as an abort of its direction
+    bool transfer;     // and added as a completed transfer
+};
+
+inline ScanStep stepScan(ScanPlace& place, bool skipLine, bool abortLine) {
+    const bool counted = place == ScanPlace::countsNext;
+    if (abortLine && !(skipLine && !counted)) {
+        place = ScanPlace::afterAbort;
+        return {true, false};
+    }
+    if (skipLine) {
+        place = counted || place == ScanPlace::afterAbort ? ScanPlace::afterAbortSkip
+                : place == ScanPlace::afterAbortSkip     ? ScanPlace::countsNext
+                                                         : ScanPlace::top;
+        return {counted, false};
+    }
+    place = ScanPlace::top;
+    return {counted, true};
 }
 
 // Reads the log to its end. `refresh` is called with the totals after every

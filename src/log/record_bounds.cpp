@@ -9,12 +9,17 @@ namespace {
 Reach widened(Reach reach, double by) { return {reach.low - by, reach.high + by}; }
 
 // Byte counts summed as integers: every sum within the batch lies between
-// these, and where both fit 32 bits none of them wraps.
+// these. Where both wrap to 32 bits alike (they lie within one span of 2^32
+// from -2^31 on), every sum between them does too.
 Reach integerReach(std::int64_t start, std::int64_t takenOff, std::int64_t added) {
+    constexpr std::int64_t span = std::int64_t{1} << 32;
     const std::int64_t low = start + takenOff;
     const std::int64_t high = start + added;
-    if (low < INT32_MIN || high > INT32_MAX) return unbounded;
-    return {static_cast<double>(low), static_cast<double>(high)};
+    const std::int64_t past = low - INT32_MIN;
+    const std::int64_t wraps = past / span - (past % span < 0 ? 1 : 0);  // rounded down
+    const std::int64_t wrappedHigh = high - wraps * span;
+    if (wrappedHigh > INT32_MAX) return unbounded;
+    return {static_cast<double>(low - wraps * span), static_cast<double>(wrappedHigh)};
 }
 
 Reach bytesReach(std::int32_t start, const DirectionBounds& batch) {

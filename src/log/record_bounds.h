@@ -72,8 +72,8 @@ struct DirectionReach {
 
 DirectionReach uploadReach(const TransferTotals& start, const RecordBounds& batch);
 DirectionReach downloadReach(const TransferTotals& start, const RecordBounds& batch);
-// The reach of the total bytes, where neither direction's bytes nor their sum
-// wrap within the batch; unbounded otherwise.
+// The reach of the total bytes, where no direction's bytes wrap within the
+// batch and their sum wraps nowhere within it; unbounded otherwise.
 Reach totalBytesReach(const TransferTotals& start, const RecordBounds& batch);
 // Whether the batch's transfers surely fold without an overflow: its sums
 // stay far inside their variables' range.

@@ -211,5 +211,58 @@ TEST(LogScanner, FullLinesGiveTheTransferOfTheirFields) {
     }
 }
 
+// Lines known only by their kind, for the scan's rule alone.
+struct KindLine {
+    bool skip;
+    bool abort;
+    Direction direction;
+    std::size_t index;
+};
+bool isSkipLine(const KindLine& line) { return line.skip; }
+bool isAbortLine(const KindLine& line) { return line.abort; }
+Direction directionOf(const KindLine& line) { return line.direction; }
+
+struct KindReader {
+    const std::vector<KindLine>& lines;
+    std::size_t next = 0;
+};
+bool readLine(KindReader& reader, KindLine& line) {
+    if (reader.next == reader.lines.size()) return false;
+    line = reader.lines[reader.next++];
+    return true;
+}
+
+// The rule one line at a time counts the same aborts and adds the same
+// transfers, in the same order, as the loop, on every short sequence of
+// line kinds and on long random ones.
+TEST(LogScanner, StepsCountAndAddAsTheLoopDoes) {
+    std::uint64_t state = 12345;
+    const auto draw = [&](std::uint64_t n) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return (state >> 33) % n;
+    };
+    for (int round = 0; round < 4000; ++round) {
+        std::vector<KindLine> lines(round < 1000 ? 1 + round % 9 : 200);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::uint64_t kind = draw(round % 3 == 0 ? 4 : 8);  // skip and abort lines, both, or plain
+            lines[i] = {kind == 0 || kind == 2, kind == 1 || kind == 2,
+                        draw(2) != 0 ? Direction::upload : Direction::download, i};
+        }
+        std::vector<std::string> looped;
+        KindReader reader{lines};
+        scanLogLines<KindLine>(
+            reader, [&](Direction direction) { looped.push_back("abort " + std::to_string(static_cast<int>(direction))); },
+            [&](Direction, const KindLine& line) { looped.push_back("transfer " + std::to_string(line.index)); });
+        std::vector<std::string> stepped;
+        ScanPlace place = ScanPlace::top;
+        for (const KindLine& line : lines) {
+            const ScanStep step = stepScan(place, line.skip, line.abort);
+            if (step.countsAbort) stepped.push_back("abort " + std::to_string(static_cast<int>(line.direction)));
+            if (step.transfer) stepped.push_back("transfer " + std::to_string(line.index));
+        }
+        ASSERT_EQ(stepped, looped) << "round " << round;
+    }
+}
+
 }  // namespace
 }  // namespace talwnd

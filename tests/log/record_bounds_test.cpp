@@ -61,10 +61,18 @@ TEST(RecordBounds, HoldEveryTotalMetInABatch) {
     large.uploads = {1e6, 2'000'000'000, 16'777'216.0f, 1.6e9, 3.3e7f, 59.0f};
     large.downloads = {1e6, -2'000'000'000, 5e5, 1.6e9, 1e15, 0.5};
     large.totalBytes = 0;
+    TransferTotals wrapped;  // the total bytes wrapped past 2^31, either way
+    wrapped.uploads.bytes = 2'000'000'000;
+    wrapped.downloads.bytes = 1'500'000'000;
+    wrapped.totalBytes = static_cast<std::int32_t>(3'500'000'000 - (std::int64_t{1} << 32));
+    TransferTotals wrappedBelow = wrapped;
+    wrappedBelow.uploads.bytes = -2'000'000'000;
+    wrappedBelow.downloads.bytes = -1'500'000'000;
+    wrappedBelow.totalBytes = -wrapped.totalBytes;
     TransferTotals oddSeconds;
     oddSeconds.uploads.seconds = 98.0f;
     oddSeconds.downloads.seconds = -0.5;
-    const TransferTotals starts[] = {TransferTotals{}, large, oddSeconds};
+    const TransferTotals starts[] = {TransferTotals{}, large, wrapped, wrappedBelow, oddSeconds};
     const Fields kinds[] = {{false, true}, {true, true}, {false, false}};
     Random random{0x9E3779B97F4A7C15u};
     for (const TransferTotals& first : starts) {
@@ -116,6 +124,10 @@ TEST(RecordBounds, PointsAndUnboundedReaches) {
     EXPECT_EQ(totalBytesReach(start, bounds).low, unbounded.low);
     start.uploads.bytes = 1'000'000'000;
     EXPECT_EQ(uploadReach(start, bounds).bytes.high, 1'200'000'000);
+    start.downloads.bytes = 1'500'000'000;  // the total wrapped below zero, and stays so
+    start.totalBytes = static_cast<std::int32_t>(2'500'000'000 - (std::int64_t{1} << 32));
+    EXPECT_EQ(totalBytesReach(start, bounds).low, start.totalBytes);
+    EXPECT_EQ(totalBytesReach(start, bounds).high, start.totalBytes + 200'000'000);
 }
 
 // Upload minutes at 2^26, where a single's unit is 8: each 5 minutes added
