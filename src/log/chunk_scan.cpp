@@ -31,6 +31,10 @@ struct ChunkRecords {
     std::size_t capacity;
     RecordBatch* batch = &fresh(ring);
     bool afterSkipLine = true;  // the line before the chunk's first may be one
+    // Where the scan stands; known from the chunk's first completed transfer on.
+    ScanPlace place = ScanPlace::top;
+    std::uint32_t uploadAborts = 0;  // counted in the batch after its first transfer
+    std::uint32_t downloadAborts = 0;
 
     static RecordBatch& fresh(BatchRing<RecordBatch, batchesPerWorker>& ring) {
         awaitFreePlace(ring);
@@ -40,6 +44,8 @@ struct ChunkRecords {
         batch.dataEnd = false;
         batch.failure.reset();
         batch.bounds = {};
+        batch.uploadAbortsBetween = 0;
+        batch.downloadAbortsBetween = 0;
         return batch;
     }
 
@@ -47,8 +53,14 @@ struct ChunkRecords {
         if (batch->count == capacity) {
             handOver(ring);
             batch = &fresh(ring);
+            uploadAborts = 0;
+            downloadAborts = 0;
         }
         return batch->records[batch->count++];
+    }
+
+    const DirectionBounds& otherBounds(bool upload) const {
+        return upload ? batch->bounds.downloads : batch->bounds.uploads;
     }
 
     // The record of a line; false where taking its fields failed.
@@ -62,6 +74,8 @@ struct ChunkRecords {
         DirectionBounds& bounds = upload ? batch->bounds.uploads : batch->bounds.downloads;
         if (mayBeCountedAsAbort(abort, afterSkipLine)) ++bounds.aborts;
         afterSkipLine = skip;
+        const bool afterFirstTransfer = bounds.transfers + otherBounds(upload).transfers != 0;
+        if (stepScan(place, skip, abort).countsAbort && afterFirstTransfer) ++(upload ? uploadAborts : downloadAborts);
         if (skip || abort) return true;
         try {
             const CompletedTransfer transfer = completedTransferOf(line);
@@ -69,8 +83,11 @@ struct ChunkRecords {
             record.minutes = transfer.minutes;
             record.seconds = transfer.seconds;
             record.rate = transfer.rate;
+            if (!afterFirstTransfer) batch->firstTransfer = batch->count - 1;
             addTransferToBounds(bounds, transfer);
             batch->lastTransfer = batch->count - 1;
+            batch->uploadAbortsBetween = uploadAborts;
+            batch->downloadAbortsBetween = downloadAborts;
             std::uint16_t* const places = upload ? batch->uploadPlaces.get() : batch->downloadPlaces.get();
             places[bounds.transfers - 1] = static_cast<std::uint16_t>(batch->lastTransfer);
             return true;
@@ -204,7 +221,9 @@ void stopChunkScan(ChunkScan& scan) {
         if (scan.workers[i].thread.joinable()) scan.workers[i].thread.join();
 }
 
-void addBatchTransfers(TransferTotals& totals, const RecordBatch& batch) {
+void foldBatchTransfers(TransferTotals& totals, const RecordBatch& batch) {
+    for (std::uint32_t i = 0; i < batch.uploadAbortsBetween; ++i) countAbort(totals, Direction::upload);
+    for (std::uint32_t i = 0; i < batch.downloadAbortsBetween; ++i) countAbort(totals, Direction::download);
     const auto add = [&](Direction direction, const std::uint16_t* places, std::uint32_t count) {
         for (std::uint32_t i = 0; i < count; ++i) {
             const LineRecord& record = batch.records[places[i]];

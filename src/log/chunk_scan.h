@@ -8,8 +8,12 @@
 // folds the records, chunk by chunk in the log's order, through the scan's
 // own state machine (scanLogLines) into the totals and refreshes after every
 // completed transfer, as the scan on one thread does; a failure comes at the
-// same point of the sequence. Memory stays what is set up at start, however
-// long the log or its lines.
+// same point of the sequence. Where the display needs only a batch's last
+// refresh, the fold takes what lies between the batch's first and last
+// transfer from the worker's sums and counts: after a completed transfer the
+// scan's place is always the same, so a worker can follow it from there
+// (stepScan). Memory stays what is set up at start, however long the log or
+// its lines.
 
 #include <atomic>
 #include <cstddef>
@@ -57,8 +61,15 @@ struct RecordBatch {
     // With dataEnd: the scan fails, at the last record where that is marked
     // failed, else when the next line is read.
     std::optional<Failure> failure;
-    RecordBounds bounds;           // of the records' completed transfers and aborts
-    std::size_t lastTransfer = 0;  // the place of the last completed transfer, where there is one
+    RecordBounds bounds;  // of the records' completed transfers and aborts
+    // The places of the first and the last completed transfer, where there
+    // is one, and the aborts counted on the records after the first up to
+    // the last. After a completed transfer the scan's place is known, so the
+    // worker counts these as the fold would.
+    std::size_t firstTransfer = 0;
+    std::size_t lastTransfer = 0;
+    std::uint32_t uploadAbortsBetween = 0;
+    std::uint32_t downloadAbortsBetween = 0;
     // The places of the completed transfers of each direction, in order
     // (bounds.uploads.transfers and bounds.downloads.transfers of them).
     std::unique_ptr<std::uint16_t[]> uploadPlaces;
@@ -153,34 +164,37 @@ inline CompletedTransfer completedTransferOf(const RecordReader& reader, const L
     return {record.bytes, record.minutes, record.seconds, record.rate};
 }
 
-// Adds all the completed transfers of a batch that cannot fail, the
-// uploads in order and then the downloads. The two directions' totals are
-// apart, and the total bytes are made anew from theirs with each transfer,
-// so the totals are those of adding them in the log's order; but no branch
-// has to guess the direction of each.
-void addBatchTransfers(TransferTotals& totals, const RecordBatch& batch);
+// Folds a batch that cannot fail from its first completed transfer on, as
+// far as its last: the aborts counted after the first, then all the
+// transfers, the uploads in order and then the downloads. Aborts do not
+// depend on transfers, the two directions' totals are apart, and the total
+// bytes are made anew from theirs with each transfer, so the totals are
+// those of folding the records one by one in the log's order; but no branch
+// has to guess the kind and direction of each.
+void foldBatchTransfers(TransferTotals& totals, const RecordBatch& batch);
 
 // Folds the records into `totals`, which start at zero, calling `refresh`
 // with the totals after every completed transfer; a failure of the scan is
 // thrown after the refreshes before it. `beforeBatch` is called with the
 // totals and the bounds of each batch of records before its first record;
 // where it says that the batch is quiet, only its last refresh is made, and
-// its transfers are added just before it.
+// what lies between its first and its last transfer is folded at once.
 template <class Refresh, class BeforeBatch>
 void foldChunkScan(ChunkScan& scan, TransferTotals& totals, Refresh&& refresh, BeforeBatch&& beforeBatch) {
     FoldedRecords<BeforeBatch> records{{scan}, totals, beforeBatch};
-    const RecordReader& reader = records.reader;
+    RecordReader& reader = records.reader;
     scanLogLines<LineRecord>(
         records, [&](Direction direction) { countAbort(totals, direction); },
         [&](Direction direction, const LineRecord& record) {
             if (!reader.batchQuiet) {
                 addCompletedTransfer(totals, direction, completedTransferOf(reader, record));
                 refresh(static_cast<const TransferTotals&>(totals));
-            } else if (reader.next - 1 == reader.batch->lastTransfer) {
-                // Only the aborts are counted as they come: they do not
-                // depend on the transfers, and none follows a refresh here.
-                addBatchTransfers(totals, *reader.batch);
+            } else if (reader.next - 1 == reader.batch->firstTransfer) {
+                // The scan's place after the last transfer is the one after
+                // this, so the scan goes on from the record after it.
+                foldBatchTransfers(totals, *reader.batch);
                 refresh(static_cast<const TransferTotals&>(totals));
+                reader.next = reader.batch->lastTransfer + 1;
             }
         });
 }
