@@ -88,6 +88,10 @@ DirectionReach reachOf(const Totals& start, const DirectionBounds& batch) {
 
 double greatestMagnitude(double least, double greatest) { return std::max(std::fabs(least), std::fabs(greatest)); }
 
+double greatestMagnitude(float least, float greatest) {
+    return greatestMagnitude(static_cast<double>(least), static_cast<double>(greatest));
+}
+
 // Each transfer moves the rate sum by at most the greatest rate, the seconds
 // by the greatest seconds field and 60, the minutes by the greatest minutes
 // field and 1; roundings add less than a part in 2^20 to that.

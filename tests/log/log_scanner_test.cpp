@@ -242,7 +242,7 @@ TEST(LogScanner, StepsCountAndAddAsTheLoopDoes) {
         return (state >> 33) % n;
     };
     for (int round = 0; round < 4000; ++round) {
-        std::vector<KindLine> lines(round < 1000 ? 1 + round % 9 : 200);
+        std::vector<KindLine> lines(round < 1000 ? 1 + static_cast<std::size_t>(round % 9) : 200);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::uint64_t kind = draw(round % 3 == 0 ? 4 : 8);  // skip and abort lines, both, or plain
             lines[i] = {kind == 0 || kind == 2, kind == 1 || kind == 2,
