@@ -19,12 +19,17 @@ ThreadPlan planThreads(const RunShape& shape) {
     if (shape.processors <= 1) return {};
     ThreadPlan plan;
     // The run's own thread folds what the scan's workers make, so they get
-    // the other processors; one alone pays too (64 MiB on two processors:
-    // 84 ms with it, 109 ms without on a terminal; 0.25 s either way
-    // redirected). A log that is not a plain file is read here: a pipe could
-    // keep a worker waiting in a read when the run has to end.
+    // the other processors. On a terminal the fold is light, as most batches
+    // fold at once, and a lone worker would keep it waiting: there two
+    // processors get two workers (1 GiB on tmux: 1.26 s with two, 1.94 s
+    // with one; on three processors 0.92 s with two, 1.11 s with three).
+    // Redirected, the run's thread has every refresh to write (1 GiB on two
+    // processors: 5.9 s with one worker, 7.7 s with two). A log that is not a
+    // plain file is read here: a pipe could keep a worker waiting in a read
+    // when the run has to end.
+    const unsigned workersWanted = shape.redirected ? shape.processors - 1 : std::max(2u, shape.processors - 1);
     if (shape.plainLogSize && *shape.plainLogSize >= threadedLogSize)
-        plan.scanWorkers = static_cast<unsigned>(std::min<std::size_t>(maxChunkWorkers, shape.processors - 1));
+        plan.scanWorkers = static_cast<unsigned>(std::min<std::size_t>(maxChunkWorkers, workersWanted));
     // A pipe's size is not known beforehand; it may be of any size.
     if (shape.redirected && (!shape.plainLogSize || *shape.plainLogSize >= threadedLogSize))
         plan.refreshWorkers = std::min(4u, shape.processors - 1);

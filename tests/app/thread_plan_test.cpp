@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"TerminalAtTheThreadedSize", {threadedLogSize, false, 16}, 8, 0},
         PlanCase{"TerminalOnFourProcessors", {big, false, 4}, 3, 0},
         PlanCase{"TwoProcessorsOneHelperOfEachKind", {big, true, 2}, 1, 1},
-        PlanCase{"TerminalOnTwoProcessors", {big, false, 2}, 1, 0},
+        PlanCase{"TerminalOnTwoProcessorsTwoWorkers", {big, false, 2}, 2, 0},
         PlanCase{"ThreeProcessors", {big, true, 3}, 2, 2},
         // A pipe's size is not known; its reads may wait, so the scan stays here.
         PlanCase{"PipeOnManyProcessors", {std::nullopt, true, 16}, 0, 4},
