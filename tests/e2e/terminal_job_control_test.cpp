@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -26,12 +27,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The state letter of a process (R, S, T, Z ...), or 0 when it is gone.
+// The state letter of a process (R, S, T, Z ...), or 0 when it is gone. A
+// process reaped between the open and the read makes the read fail (ESRCH).
 char processState(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const int stat = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY);
+    if (stat < 0) return 0;
+    char buffer[512];
+    const ssize_t length = read(stat, buffer, sizeof buffer);
+    close(stat);
+    if (length <= 0) return 0;
+    const std::string_view text(buffer, static_cast<std::size_t>(length));
     const std::size_t end = text.rfind(')');
-    return end == std::string::npos || end + 2 >= text.size() ? 0 : text[end + 2];
+    return end == std::string_view::npos || end + 2 >= text.size() ? 0 : text[end + 2];
 }
 
 // An interactive bash, which has job control, in an 80 x 25 pane.
