@@ -97,8 +97,9 @@ struct ChunkScanSizes {
     std::size_t records = 256;                 // per batch, at most 65,536
 };
 
-// With these sizes, all the workers' buffers together stay below 3 MB
-// (about 330 KiB a worker: its batches' records and one read block).
+// With these sizes, all the workers' buffers together stay below 3 MiB
+// (about 370 KiB a worker: its batches' records and transfer places, and
+// one read block).
 inline constexpr std::size_t maxChunkWorkers = 8;
 
 struct ChunkScan {
