@@ -224,14 +224,21 @@ void stopChunkScan(ChunkScan& scan) {
 void foldBatchTransfers(TransferTotals& totals, const RecordBatch& batch) {
     for (std::uint32_t i = 0; i < batch.uploadAbortsBetween; ++i) countAbort(totals, Direction::upload);
     for (std::uint32_t i = 0; i < batch.downloadAbortsBetween; ++i) countAbort(totals, Direction::download);
-    const auto add = [&](Direction direction, const std::uint16_t* places, std::uint32_t count) {
-        for (std::uint32_t i = 0; i < count; ++i) {
+    const auto add = [&](Direction direction, const std::uint16_t* places, const DirectionBounds& bounds) {
+        // Where the times are whole, only the rates' sum has to be made one
+        // by one; elsewhere each transfer is added in full.
+        if (bounds.wholeTimesOnly && addWholeTimeRun(totals, direction, bounds.wholeTimes)) {
+            for (std::uint32_t i = 0; i < bounds.transfers; ++i)
+                addTransferRate(totals, direction, batch.records[places[i]].rate);
+            return;
+        }
+        for (std::uint32_t i = 0; i < bounds.transfers; ++i) {
             const LineRecord& record = batch.records[places[i]];
             addCompletedTransfer(totals, direction, {record.bytes, record.minutes, record.seconds, record.rate});
         }
     };
-    add(Direction::upload, batch.uploadPlaces.get(), batch.bounds.uploads.transfers);
-    add(Direction::download, batch.downloadPlaces.get(), batch.bounds.downloads.transfers);
+    add(Direction::upload, batch.uploadPlaces.get(), batch.bounds.uploads);
+    add(Direction::download, batch.downloadPlaces.get(), batch.bounds.downloads);
 }
 
 bool takeRecordBatch(RecordReader& reader) {

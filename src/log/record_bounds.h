@@ -6,6 +6,7 @@
 // and greatest value it takes while the batch is folded. The display uses
 // them to tell whether any figure can change its length within the batch.
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -25,6 +26,8 @@ struct DirectionBounds {
     float greatestMinutes = -std::numeric_limits<float>::infinity();
     float leastSeconds = std::numeric_limits<float>::infinity();
     float greatestSeconds = -std::numeric_limits<float>::infinity();
+    WholeTimeRun wholeTimes;  // the transfers' run, where all their times are whole (wholeTimesOnly)
+    bool wholeTimesOnly = true;
 };
 
 struct RecordBounds {
@@ -45,6 +48,15 @@ inline void addTransferToBounds(DirectionBounds& bounds, const CompletedTransfer
     if (transfer.minutes > bounds.greatestMinutes) bounds.greatestMinutes = transfer.minutes;
     if (transfer.seconds < bounds.leastSeconds) bounds.leastSeconds = transfer.seconds;
     if (transfer.seconds > bounds.greatestSeconds) bounds.greatestSeconds = transfer.seconds;
+    const auto minutes = static_cast<double>(transfer.minutes);
+    const auto seconds = static_cast<double>(transfer.seconds);
+    bounds.wholeTimesOnly = bounds.wholeTimesOnly && minutes >= 0 && !std::signbit(minutes) &&
+                            minutes == std::trunc(minutes) && seconds >= 0 && !std::signbit(seconds) &&
+                            seconds <= 60 && seconds == std::trunc(seconds);
+    bounds.wholeTimes.transfers = bounds.transfers;
+    bounds.wholeTimes.byteSum += transfer.bytes;
+    bounds.wholeTimes.minuteSum += minutes;
+    bounds.wholeTimes.secondSum += seconds;
 }
 
 // An abort is counted on a line of its own direction that is an abort line

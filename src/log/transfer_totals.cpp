@@ -1,6 +1,8 @@
 #include "log/transfer_totals.h"
 
+#include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "log/stored_value.h"
 
@@ -31,6 +33,34 @@ void addTo(Totals& direction, std::int32_t& totalBytes, std::int32_t otherBytes,
     storeSum(direction.rateSum, direction.rateSum, transfer.rate, step);
 }
 
+// Seconds from 0 to 59 with a field from 0 to 60 added pass 59 exactly when
+// they reach 60, and come back to 0 to 59 with 60 taken off: one by one the
+// seconds are the sum's remainder by 60 and the carried minutes its
+// quotient. Whole numbers below 2^24 in a single, 2^53 in a double, are
+// exact, so no sum rounds below those, and the sums of the run are those of
+// adding it one by one.
+template <class Totals>
+bool addWholeTimes(Totals& direction, std::int32_t& totalBytes, std::int32_t otherBytes, const WholeTimeRun& run) {
+    using Time = decltype(direction.minutes);
+    constexpr double exactBelow = std::is_same_v<Time, float> ? 0x1p24 : 0x1p53;
+    const auto minutes = static_cast<double>(direction.minutes);
+    const auto seconds = static_cast<double>(direction.seconds);
+    const bool whole = minutes >= 0 && !std::signbit(minutes) && minutes == std::trunc(minutes) && seconds >= 0 &&
+                       !std::signbit(seconds) && seconds <= 59 && seconds == std::trunc(seconds);
+    if (!whole) return false;
+    const double secondsAfter = seconds + run.secondSum;  // whole numbers far below 2^53
+    const double carried = std::floor(secondsAfter / 60);
+    const double minutesAfter = minutes + run.minuteSum + carried;
+    if (!(minutesAfter < exactBelow && direction.transfers + run.transfers < 0x1p53)) return false;
+    direction.transfers += run.transfers;
+    direction.bytes = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(static_cast<std::int64_t>(direction.bytes) + run.byteSum));  // wraps as the sums do
+    direction.minutes = static_cast<Time>(minutesAfter);
+    direction.seconds = static_cast<Time>(secondsAfter - 60 * carried);
+    totalBytes = wrappingSum(direction.bytes, otherBytes);
+    return true;
+}
+
 template <class Totals>
 void countOne(Totals& direction) {
     using Count = decltype(direction.aborts);
@@ -51,6 +81,17 @@ void addCompletedTransfer(TransferTotals& totals, Direction direction, Completed
         addTo(totals.uploads, totals.totalBytes, totals.downloads.bytes, transfer);
     else
         addTo(totals.downloads, totals.totalBytes, totals.uploads.bytes, transfer);
+}
+
+bool addWholeTimeRun(TransferTotals& totals, Direction direction, const WholeTimeRun& run) {
+    if (direction == Direction::upload)
+        return addWholeTimes(totals.uploads, totals.totalBytes, totals.downloads.bytes, run);
+    return addWholeTimes(totals.downloads, totals.totalBytes, totals.uploads.bytes, run);
+}
+
+void addTransferRate(TransferTotals& totals, Direction direction, double rate) {
+    double& sum = direction == Direction::upload ? totals.uploads.rateSum : totals.downloads.rateSum;
+    storeSum(sum, sum, rate, Step::addTransfer);
 }
 
 // The quotient of a finite sum by a count of at least 1 always fits a double.

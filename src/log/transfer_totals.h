@@ -44,6 +44,23 @@ void resetTotals(TransferTotals& totals);
 void countAbort(TransferTotals& totals, Direction direction);
 void addCompletedTransfer(TransferTotals& totals, Direction direction, CompletedTransfer transfer);
 
+// Completed transfers of one direction, one after another, whose minutes
+// fields are whole numbers from 0 and whose seconds fields whole numbers
+// from 0 to 60, with no negative zero: their count and sums.
+struct WholeTimeRun {
+    std::uint32_t transfers = 0;
+    std::int64_t byteSum = 0;
+    double minuteSum = 0;
+    double secondSum = 0;
+};
+
+// Adds such a run, all but its rates, where none of the sums that adding its
+// transfers one by one makes would round: then it is their sum. False, with
+// nothing changed, where that cannot be told.
+bool addWholeTimeRun(TransferTotals& totals, Direction direction, const WholeTimeRun& run);
+// The rate of a completed transfer, added as addCompletedTransfer adds it.
+void addTransferRate(TransferTotals& totals, Direction direction, double rate);
+
 // The derived figures, computed anew at every call.
 // rateSum / transfers, or 0 without transfers.
 double averageRate(double rateSum, double transfers);

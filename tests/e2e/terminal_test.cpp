@@ -3,12 +3,15 @@
 // failure, the terminal left usable after SIGTERM and SIGHUP, and Ctrl-C
 // passed over; and at 60 x 20 and 60 x 15, where the summary does not fit.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -163,8 +166,10 @@ struct TmuxPane {
     static std::string shellOf(const fs::path& directory, const std::string& cmdline, const PaneSetting& setting) {
         const std::string inner = "echo $$ > pid; exec env CMDLINE=" + shellQuoted(cmdline) + " " + TALWND_BINARY +
                                   " " + setting.redirections;
-        return "cd " + shellQuoted(directory.string()) + " && sh -c " + shellQuoted(inner) + "; echo $? > rc; " +
-               (setting.afterRun.empty() ? "" : setting.afterRun + "; ") + "exec sleep 100000";
+        // A Ctrl-C reaches the pane's shell too: it has a trap for it, not
+        // the signal ignored, which talwnd would inherit, so that it goes on.
+        return "trap : INT; cd " + shellQuoted(directory.string()) + " && sh -c " + shellQuoted(inner) +
+               "; echo $? > rc; " + (setting.afterRun.empty() ? "" : setting.afterRun + "; ") + "exec sleep 100000";
     }
     std::string tmux(const std::string& arguments) const { return server.tmux(arguments); }
     std::string tty() const { return server.tty(); }
@@ -374,15 +379,37 @@ INSTANTIATE_TEST_SUITE_P(TerminalRun, EndingSignal, ::testing::Values(SIGTERM, S
 
 // Ctrl-C does not interrupt the run: the summary is finished and the status
 // is 0.
+// The uploads count on the pane's screen, or -1 where none is shown.
+long shownUploads(const TmuxPane& pane) {
+    const std::string text = pane.tmux("capture-pane -p");
+    const std::size_t label = text.find("Uploads:");
+    if (label == std::string::npos) return -1;
+    const char* const start = text.c_str() + label + 8;
+    char* end = nullptr;
+    const long count = std::strtol(start, &end, 10);
+    return end == start ? -1 : count;
+}
+
+// The log is a FIFO that the test feeds, so that the run is surely reading
+// when Ctrl-C comes, and reads on after it.
 TEST(TerminalRun, CtrlCDoesNotInterruptTheRun) {
     if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     ScratchDirectory scratch;
-    writeLongLog(60);  // read to its end, also under an emulator, within the wait
+    ASSERT_EQ(mkfifo("bimodem.log", 0644), 0);
+    // Not inherited by the pane's processes, so that closing it ends the log.
+    const int log = open("bimodem.log", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(log, 0);
+    const std::string line = "14:09:25 1 S   975756    10:49 1501.6 ARCHIVE.ZIP\r\n";
+    const auto feed = [&] { return write(log, line.data(), line.size()) == static_cast<ssize_t>(line.size()); };
     TmuxPane pane(scratch.path, "talwnd");
     ASSERT_TRUE(pane.server.started);
-    ASSERT_TRUE(eventually([&] { return pane.screen()[13][20].glyph != " "; })) << "figures are being refreshed";
-    ASSERT_FALSE(finished()) << "the log is too short to interrupt";
+    ASSERT_TRUE(feed());
+    ASSERT_TRUE(eventually([&] { return shownUploads(pane) == 1; })) << "the first transfer is shown";
     pane.tmux("send-keys C-c");
+    ASSERT_TRUE(feed());
+    const bool readOn = eventually([&] { return shownUploads(pane) == 2; });
+    close(log);
+    ASSERT_TRUE(readOn) << "the run reads on after Ctrl-C";
     ASSERT_TRUE(eventually(finished));
     EXPECT_EQ(readFile("rc"), "0\n");
     const std::string cursor = pane.cursor();
