@@ -227,7 +227,7 @@ void foldBatchTransfers(TransferTotals& totals, const RecordBatch& batch) {
     const auto add = [&](Direction direction, const std::uint16_t* places, const DirectionBounds& bounds) {
         // Where the times are whole, only the rates' sum has to be made one
         // by one; elsewhere each transfer is added in full.
-        if (bounds.wholeTimesOnly && addWholeTimeRun(totals, direction, bounds.wholeTimes)) {
+        if (bounds.wholeTimesOnly && addWholeTimeRun(totals, direction, wholeTimeRunOf(bounds))) {
             for (std::uint32_t i = 0; i < bounds.transfers; ++i)
                 addTransferRate(totals, direction, batch.records[places[i]].rate);
             return;

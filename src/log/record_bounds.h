@@ -6,7 +6,6 @@
 // and greatest value it takes while the batch is folded. The display uses
 // them to tell whether any figure can change its length within the batch.
 
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -26,8 +25,8 @@ struct DirectionBounds {
     float greatestMinutes = -std::numeric_limits<float>::infinity();
     float leastSeconds = std::numeric_limits<float>::infinity();
     float greatestSeconds = -std::numeric_limits<float>::infinity();
-    WholeTimeRun wholeTimes;  // the transfers' run, where all their times are whole (wholeTimesOnly)
-    bool wholeTimesOnly = true;
+    double secondSum = 0;
+    bool wholeTimesOnly = true;  // every minutes and seconds field as a WholeTimeRun takes them
 };
 
 struct RecordBounds {
@@ -43,20 +42,21 @@ inline void addTransferToBounds(DirectionBounds& bounds, const CompletedTransfer
     else bounds.bytesTakenOff += transfer.bytes;
     if (transfer.rate < bounds.leastRate) bounds.leastRate = transfer.rate;
     if (transfer.rate > bounds.greatestRate) bounds.greatestRate = transfer.rate;
-    bounds.minuteSum += static_cast<double>(transfer.minutes);
+    const auto minutes = static_cast<double>(transfer.minutes);
+    const auto seconds = static_cast<double>(transfer.seconds);
+    bounds.minuteSum += minutes;
+    bounds.secondSum += seconds;
     if (transfer.minutes < bounds.leastMinutes) bounds.leastMinutes = transfer.minutes;
     if (transfer.minutes > bounds.greatestMinutes) bounds.greatestMinutes = transfer.minutes;
     if (transfer.seconds < bounds.leastSeconds) bounds.leastSeconds = transfer.seconds;
     if (transfer.seconds > bounds.greatestSeconds) bounds.greatestSeconds = transfer.seconds;
-    const auto minutes = static_cast<double>(transfer.minutes);
-    const auto seconds = static_cast<double>(transfer.seconds);
-    bounds.wholeTimesOnly = bounds.wholeTimesOnly && minutes >= 0 && !std::signbit(minutes) &&
-                            minutes == std::trunc(minutes) && seconds >= 0 && !std::signbit(seconds) &&
-                            seconds <= 60 && seconds == std::trunc(seconds);
-    bounds.wholeTimes.transfers = bounds.transfers;
-    bounds.wholeTimes.byteSum += transfer.bytes;
-    bounds.wholeTimes.minuteSum += minutes;
-    bounds.wholeTimes.secondSum += seconds;
+    bounds.wholeTimesOnly = bounds.wholeTimesOnly && wholeFromZero(minutes) && wholeFromZero(seconds) && seconds <= 60;
+}
+
+// The batch's transfers of one direction as a run of whole times, where
+// wholeTimesOnly says they are one.
+inline WholeTimeRun wholeTimeRunOf(const DirectionBounds& bounds) {
+    return {bounds.transfers, bounds.bytesAdded + bounds.bytesTakenOff, bounds.minuteSum, bounds.secondSum};
 }
 
 // An abort is counted on a line of its own direction that is an abort line

@@ -45,9 +45,7 @@ bool addWholeTimes(Totals& direction, std::int32_t& totalBytes, std::int32_t oth
     constexpr double exactBelow = std::is_same_v<Time, float> ? 0x1p24 : 0x1p53;
     const auto minutes = static_cast<double>(direction.minutes);
     const auto seconds = static_cast<double>(direction.seconds);
-    const bool whole = minutes >= 0 && !std::signbit(minutes) && minutes == std::trunc(minutes) && seconds >= 0 &&
-                       !std::signbit(seconds) && seconds <= 59 && seconds == std::trunc(seconds);
-    if (!whole) return false;
+    if (!(wholeFromZero(minutes) && wholeFromZero(seconds) && seconds <= 59)) return false;
     const double secondsAfter = seconds + run.secondSum;  // whole numbers far below 2^53
     const double carried = std::floor(secondsAfter / 60);
     const double minutesAfter = minutes + run.minuteSum + carried;

@@ -3,6 +3,7 @@
 // depend on: upload aborts and time are single precision, the download ones
 // double.
 
+#include <cmath>
 #include <cstdint>
 
 namespace talwnd {
@@ -43,6 +44,9 @@ struct CompletedTransfer {
 void resetTotals(TransferTotals& totals);
 void countAbort(TransferTotals& totals, Direction direction);
 void addCompletedTransfer(TransferTotals& totals, Direction direction, CompletedTransfer transfer);
+
+// A whole number from +0 on (not -0, whose sums could keep its sign).
+inline bool wholeFromZero(double value) { return !std::signbit(value) && value == std::trunc(value); }
 
 // Completed transfers of one direction, one after another, whose minutes
 // fields are whole numbers from 0 and whose seconds fields whole numbers
