@@ -13,12 +13,14 @@
 
 #include "log/log_reader.h"
 #include "log/log_scanner.h"
+#include "support/random.h"
 #include "support/scratch_directory.h"
 #include "support/within_reach.h"
 
 namespace talwnd {
 namespace {
 
+using testing::Random;
 using testing::ScratchDirectory;
 using testing::writeFile;
 
@@ -124,16 +126,6 @@ std::string transfer(char direction, const char* bytes, const char* minutes, con
                   rate);
     return line;
 }
-
-struct Random {
-    std::uint64_t state;
-    std::uint32_t below(std::uint32_t n) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<std::uint32_t>(state % n);
-    }
-};
 
 // Lines of every kind, byte counts that wrap the total negative and then
 // shrink, averages and seconds that rise and fall; `failures` lets one line

@@ -6,23 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/random.h"
 #include "support/within_reach.h"
 
 namespace talwnd {
 namespace {
 
+using testing::Random;
 using testing::withinReach;
-
-struct Random {
-    std::uint64_t state;
-    std::uint32_t below(std::uint32_t n) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<std::uint32_t>(state % n);
-    }
-    bool oneIn(std::uint32_t n) { return below(n) == 0; }
-};
 
 // The fields a batch's transfers are drawn from.
 struct Fields {

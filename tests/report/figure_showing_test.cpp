@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/pseudo_terminal.h"
+#include "support/random.h"
 #include "text/terminal_display.h"
 
 namespace talwnd {
@@ -62,16 +63,25 @@ TEST(FigureShowing, UpToDateAfterwardsAsIfEveryRefreshWasWritten) {
     }
 }
 
+// A terminal's screen model beside one that every refresh is written to.
+struct TerminalBesideEveryRefresh {
+    TextConsole everyRefresh;
+    TextConsole console;
+    std::unique_ptr<ScreenSummary> plain = std::make_unique<ScreenSummary>();
+    std::unique_ptr<ShownSummary> shown = [] {
+        auto terminal = std::make_unique<ShownSummary>();
+        terminal->showing = &figuresOnTerminal;
+        return terminal;
+    }();
+};
+
 // Byte sums that wrap below zero and climb back, averages and times that
 // overflow their fields and shrink again, with the display brought up to
 // date at odd moments: the terminal's refreshes, most of them passed over,
 // leave the screen as writing every refresh would.
 TEST(FigureShowing, TerminalAfterWrappingAndShrinkingFigures) {
-    TextConsole everyRefresh;
-    TextConsole console;
-    auto plain = std::make_unique<ScreenSummary>();
-    auto shown = std::make_unique<ShownSummary>();
-    shown->showing = &figuresOnTerminal;
+    TerminalBesideEveryRefresh screens;
+    auto& [everyRefresh, console, plain, shown] = screens;
     TransferTotals totals;
     std::uint32_t state = 7;
     const auto next = [&] { return state = state * 1664525u + 1013904223u; };
@@ -98,19 +108,11 @@ TEST(FigureShowing, TerminalAfterWrappingAndShrinkingFigures) {
 // that of writing every refresh. Now and then the totals start again from
 // zero, so that every figure shrinks.
 TEST(FigureShowing, TerminalPassesOverFiguresABatchKeepsInLength) {
-    TextConsole everyRefresh;
-    TextConsole console;
-    auto plain = std::make_unique<ScreenSummary>();
-    auto shown = std::make_unique<ShownSummary>();
-    shown->showing = &figuresOnTerminal;
+    TerminalBesideEveryRefresh screens;
+    auto& [everyRefresh, console, plain, shown] = screens;
     TransferTotals totals;
-    std::uint64_t state = 11;
-    const auto next = [&] {  // xorshift: no short cycles in the low bits
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<std::uint32_t>(state >> 32);
-    };
+    testing::Random random{11};  // no short cycles in the low bits
+    const auto next = [&] { return static_cast<std::uint32_t>(random.next() >> 32); };
     struct Event {
         Direction direction;
         bool abort;
