@@ -41,10 +41,13 @@ char processState(pid_t pid) {
     return end == std::string_view::npos || end + 2 >= text.size() ? 0 : text[end + 2];
 }
 
-// An interactive bash, which has job control, in an 80 x 25 pane.
+// An interactive bash, which has job control, in an 80 x 25 pane. Without
+// readline, which switches the terminal to its own modes at every prompt, the
+// modes at a prompt are the shell's own ones at every moment.
 struct ShellPane {
     explicit ShellPane(const fs::path& directory)
-        : server(directory, 80, 25, "cd " + shellQuoted(directory.string()) + " && exec bash --norc --noprofile -i") {}
+        : server(directory, 80, 25,
+                 "cd " + shellQuoted(directory.string()) + " && exec bash --norc --noprofile --noediting -i") {}
 
     std::string tmux(const std::string& arguments) const { return server.tmux(arguments); }
     std::string tty() const { return server.tty(); }
