@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,8 @@ Scan scanInChunks(std::size_t chunk) {
     try {
         foldChunkScan(
             chunks, scan.totals, [&](const TransferTotals&) { ++scan.refreshes; },
-            [](const TransferTotals&, const RecordBounds&) { return false; });
+            [](const TransferTotals&, const RecordBounds&) { return false; },
+            [](const TransferTotals&, std::span<const LineRecord>, const TransferTotals&) {});
     } catch (const Failure& failure) {
         scan.failure = failure;
     }

@@ -61,7 +61,7 @@ void startHelpers(Helpers& helpers, const ThreadPlan& plan, LogReader& reader) {
     if (!plan.any()) return;
     try {
         if (plan.refreshWorkers != 0) {
-            startStreamRefreshes(helpers.refreshes, plan.refreshWorkers);
+            startStreamRefreshes(helpers.refreshes, plan.refreshWorkers, ChunkScanSizes{}.records);
             if (helpers.refreshes.workerCount != plan.refreshWorkers) return helpers.stop();
         }
         if (plan.scanWorkers != 0) {
@@ -115,9 +115,12 @@ void run(TextConsole& console, const FigureShowing& showing, const char* const* 
     const auto refresh = [&](const TransferTotals& current) { refreshSummary(console, shown, current); };
     try {
         if (helpers.scanning) {
-            foldChunkScan(helpers.scan, totals, refresh, [&](const TransferTotals& start, const RecordBounds& batch) {
-                return expectBatch(shown, start, batch);
-            });
+            foldChunkScan(
+                helpers.scan, totals, refresh,
+                [&](const TransferTotals& start, const RecordBounds& batch) { return expectBatch(shown, start, batch); },
+                [&](const TransferTotals& before, std::span<const LineRecord> transfers, const TransferTotals& after) {
+                    refreshFoldedSummary(console, shown, before, transfers, after);
+                });
         } else {
             ShownOn on{console, shown};
             reader.beforeRead = beforeLogRead;

@@ -12,27 +12,38 @@
 #include <thread>
 
 #include "log/chunk_scan.h"
+#include "report/stream_refreshes.h"
 
 namespace talwnd {
 
 ThreadPlan planThreads(const RunShape& shape) {
     if (shape.processors <= 1) return {};
+    const unsigned helpers = shape.processors - 1;
+    const bool threadedSize = shape.plainLogSize && *shape.plainLogSize >= threadedLogSize;
     ThreadPlan plan;
-    // The run's own thread folds what the scan's workers make, so they get
-    // the other processors. On a terminal the fold is light, as most batches
-    // fold at once, and a lone worker would keep it waiting: there two
-    // processors get two workers (1 GiB on tmux: 1.26 s with two, 1.94 s
-    // with one; on three processors 0.92 s with two, 1.11 s with three).
-    // Redirected, the run's thread has every refresh to write (1 GiB on two
-    // processors: 5.9 s with one worker, 7.7 s with two). A log that is not a
-    // plain file is read here: a pipe could keep a worker waiting in a read
-    // when the run has to end.
-    const unsigned workersWanted = shape.redirected ? shape.processors - 1 : std::max(2u, shape.processors - 1);
-    if (shape.plainLogSize && *shape.plainLogSize >= threadedLogSize)
-        plan.scanWorkers = static_cast<unsigned>(std::min<std::size_t>(maxChunkWorkers, workersWanted));
-    // A pipe's size is not known beforehand; it may be of any size.
-    if (shape.redirected && (!shape.plainLogSize || *shape.plainLogSize >= threadedLogSize))
-        plan.refreshWorkers = std::min(4u, shape.processors - 1);
+    if (!shape.redirected) {
+        // The run's own thread folds what the scan's workers make, so they
+        // get the other processors. The fold is light, as most batches fold
+        // at once, and a lone worker would keep it waiting: there two
+        // processors get two workers (1 GiB on tmux: 1.26 s with two, 1.94 s
+        // with one; on three processors 0.92 s with two, 1.11 s with three).
+        if (threadedSize) plan.scanWorkers = std::min<unsigned>(maxChunkWorkers, std::max(2u, helpers));
+        return plan;
+    }
+    if (threadedSize) {
+        // Redirected, the refresh workers make every refresh again from the
+        // records, some twice the scan's work on a log of transfers; the run's
+        // thread only folds and writes. So a third of the helpers scan and the
+        // rest make refreshes, at least one of each (1 GiB on 15 processors,
+        // scan and refresh workers: 4 and 8 ... s, 8 and 8 ... s).
+        plan.scanWorkers = std::min<unsigned>(maxChunkWorkers, (helpers + 2) / 3);
+        plan.refreshWorkers = std::min<unsigned>(maxRefreshWorkers, std::max(1u, helpers - plan.scanWorkers));
+    } else if (!shape.plainLogSize) {
+        // A pipe's size is not known beforehand; it may be of any size. It is
+        // read here: a pipe could keep a worker waiting in a read when the run
+        // has to end, and this thread's reading leaves work for four at most.
+        plan.refreshWorkers = std::min(4u, helpers);
+    }
     return plan;
 }
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <thread>
 
 #include "base/batch_ring.h"
@@ -174,14 +175,40 @@ inline CompletedTransfer completedTransferOf(const RecordReader& reader, const L
 // has to guess the kind and direction of each.
 void foldBatchTransfers(TransferTotals& totals, const RecordBatch& batch);
 
+// Folds the records of a batch from its first completed transfer to its
+// last (`transfers`) into `totals`, the totals before the first, one by one
+// as the scan does, calling `refresh` with the totals after each transfer.
+// The first's abort, where it is counted as one, is in `totals` already;
+// after it the scan's place is the one after a completed transfer. For a
+// batch that cannot fail, which foldBatchTransfers folded, this gives every
+// refresh that the fold passed over: on another thread, from the same
+// records, the same additions in the same order.
+template <class Refresh>
+void replayTransfers(TransferTotals& totals, std::span<const LineRecord> transfers, Refresh&& refresh) {
+    const auto add = [&](const LineRecord& record) {
+        addCompletedTransfer(totals, directionOf(record), {record.bytes, record.minutes, record.seconds, record.rate});
+        refresh(static_cast<const TransferTotals&>(totals));
+    };
+    add(transfers.front());
+    ScanPlace place = ScanPlace::top;
+    for (const LineRecord& record : transfers.subspan(1)) {
+        const ScanStep step = stepScan(place, isSkipLine(record), isAbortLine(record));
+        if (step.countsAbort) countAbort(totals, directionOf(record));
+        if (step.transfer) add(record);
+    }
+}
+
 // Folds the records into `totals`, which start at zero, calling `refresh`
 // with the totals after every completed transfer; a failure of the scan is
 // thrown after the refreshes before it. `beforeBatch` is called with the
 // totals and the bounds of each batch of records before its first record;
-// where it says that the batch is quiet, only its last refresh is made, and
-// what lies between its first and its last transfer is folded at once.
-template <class Refresh, class BeforeBatch>
-void foldChunkScan(ChunkScan& scan, TransferTotals& totals, Refresh&& refresh, BeforeBatch&& beforeBatch) {
+// where it says that the batch is quiet, what lies between its first and its
+// last transfer is folded at once, and `refreshFolded` is called in place of
+// its refreshes with the totals before the first transfer, the records from
+// the first to the last transfer, and the totals after the last.
+template <class Refresh, class BeforeBatch, class RefreshFolded>
+void foldChunkScan(ChunkScan& scan, TransferTotals& totals, Refresh&& refresh, BeforeBatch&& beforeBatch,
+                   RefreshFolded&& refreshFolded) {
     FoldedRecords<BeforeBatch> records{{scan}, totals, beforeBatch};
     RecordReader& reader = records.reader;
     scanLogLines<LineRecord>(
@@ -193,9 +220,13 @@ void foldChunkScan(ChunkScan& scan, TransferTotals& totals, Refresh&& refresh, B
             } else if (reader.next - 1 == reader.batch->firstTransfer) {
                 // The scan's place after the last transfer is the one after
                 // this, so the scan goes on from the record after it.
-                foldBatchTransfers(totals, *reader.batch);
-                refresh(static_cast<const TransferTotals&>(totals));
-                reader.next = reader.batch->lastTransfer + 1;
+                const RecordBatch& batch = *reader.batch;
+                const TransferTotals before = totals;
+                foldBatchTransfers(totals, batch);
+                const std::span<const LineRecord> transfers(&batch.records[batch.firstTransfer],
+                                                            batch.lastTransfer - batch.firstTransfer + 1);
+                refreshFolded(before, transfers, static_cast<const TransferTotals&>(totals));
+                reader.next = batch.lastTransfer + 1;
             }
         });
 }

@@ -34,16 +34,40 @@ void onStream(TextConsole& console, ShownSummary& shown, const TransferTotals& t
     else writeText(console, streamBytes(shown.summary, totals));
 }
 
+// On a terminal only the last refresh of transfers taken at once is shown.
+void lastOnTerminal(TextConsole& console, ShownSummary& shown, const TransferTotals&, std::span<const LineRecord>,
+                    const TransferTotals& after) {
+    onTerminal(console, shown, after);
+}
+
+// Each refresh of transfers taken at once, made again from their records.
+template <auto refresh>
+void eachRefresh(TextConsole& console, ShownSummary& shown, const TransferTotals& before,
+                 std::span<const LineRecord> transfers, const TransferTotals&) {
+    TransferTotals totals = before;
+    replayTransfers(totals, transfers, [&](const TransferTotals& refreshed) { refresh(console, shown, refreshed); });
+}
+
+// A stream's workers make the refreshes again, each from its records.
+void eachOnStream(TextConsole& console, ShownSummary& shown, const TransferTotals& before,
+                  std::span<const LineRecord> transfers, const TransferTotals& after) {
+    if (shown.workers == nullptr) return eachRefresh<onStream>(console, shown, before, transfers, after);
+    setColour(console, yellow, 0, 0);
+    queueTransferRefreshes(console, *shown.workers, before, transfers);
+}
+
 void nothingWaits(TextConsole&, ShownSummary&) {}
 
 void terminalCatchUp(TextConsole& console, ShownSummary& shown) { writeWaitingFigures(console, shown.summary); }
 
-// On the model and on a stream, every refresh is written.
+// The model is written every refresh as it comes.
 bool everyRefreshWritten(ShownSummary&, const TransferTotals&, const RecordBounds&) { return false; }
 
 bool terminalBeforeBatch(ShownSummary& shown, const TransferTotals& start, const RecordBounds& batch) {
     return prepareForBatch(shown.summary, start, batch);
 }
+
+bool streamBeforeBatch(ShownSummary&, const TransferTotals&, const RecordBounds&) { return true; }
 
 void streamCatchUp(TextConsole& console, ShownSummary& shown) {
     if (shown.workers != nullptr) writeQueuedRefreshes(console, *shown.workers);
@@ -51,9 +75,9 @@ void streamCatchUp(TextConsole& console, ShownSummary& shown) {
 
 }  // namespace
 
-const FigureShowing figuresOnModel{onModel, nothingWaits, false, everyRefreshWritten};
-const FigureShowing figuresOnTerminal{onTerminal, terminalCatchUp, false, terminalBeforeBatch};
-const FigureShowing figuresOnStream{onStream, streamCatchUp, true, everyRefreshWritten};
+const FigureShowing figuresOnModel{onModel, nothingWaits, false, everyRefreshWritten, eachRefresh<onModel>};
+const FigureShowing figuresOnTerminal{onTerminal, terminalCatchUp, false, terminalBeforeBatch, lastOnTerminal};
+const FigureShowing figuresOnStream{onStream, streamCatchUp, true, streamBeforeBatch, eachOnStream};
 
 void refreshSummary(TextConsole& console, ShownSummary& shown, const TransferTotals& totals) {
     shown.showing->refresh(console, shown, totals);
@@ -61,6 +85,11 @@ void refreshSummary(TextConsole& console, ShownSummary& shown, const TransferTot
 
 bool expectBatch(ShownSummary& shown, const TransferTotals& start, const RecordBounds& batch) {
     return shown.showing->beforeBatch(shown, start, batch);
+}
+
+void refreshFoldedSummary(TextConsole& console, ShownSummary& shown, const TransferTotals& before,
+                          std::span<const LineRecord> transfers, const TransferTotals& after) {
+    shown.showing->refreshFolded(console, shown, before, transfers, after);
 }
 
 void writeRefreshes(TextConsole& console, ShownSummary& shown) { shown.showing->catchUp(console, shown); }

@@ -6,12 +6,15 @@
 //   for the next update (deferFigures), and the terminal is updated at
 //   least every 20 ms of the scan, by the monotonic clock;
 // - on a redirected stream, every refresh is its bytes, made on worker
-//   threads where some were started.
+//   threads where some were started; the transfers of a batch of records
+//   may be taken at once, as the workers fold them again for their bytes.
 // Before a read of the log that may wait, the run brings the display up to
 // date; between reads that do not, it keeps to the 20 ms.
 
 #include <chrono>
+#include <span>
 
+#include "log/chunk_scan.h"
 #include "log/transfer_totals.h"
 #include "report/screen_summary.h"
 #include "text/text_console.h"
@@ -27,8 +30,12 @@ struct FigureShowing {
     void (*catchUp)(TextConsole& console, ShownSummary& shown);
     bool bytesOnWorkers;  // the refreshes' bytes may be made on worker threads
     // Before each batch of records of a scan on several threads; true where
-    // the batch's refreshes may be folded into its last one.
+    // the fold may take the batch's transfers at once.
     bool (*beforeBatch)(ShownSummary& shown, const TransferTotals& start, const RecordBounds& batch);
+    // The refreshes of transfers taken at once: `transfers`, the records from
+    // the first to the last, brought the totals from `before` to `after`.
+    void (*refreshFolded)(TextConsole& console, ShownSummary& shown, const TransferTotals& before,
+                          std::span<const LineRecord> transfers, const TransferTotals& after);
 };
 
 extern const FigureShowing figuresOnModel;
@@ -47,8 +54,11 @@ struct ShownSummary {
 // The figures of these totals, in the way chosen.
 void refreshSummary(TextConsole& console, ShownSummary& shown, const TransferTotals& totals);
 // Before a batch of records that brings refreshes from the totals `start`;
-// true where only the batch's last refresh need be made.
+// true where its transfers may be taken at once.
 bool expectBatch(ShownSummary& shown, const TransferTotals& start, const RecordBounds& batch);
+// The refreshes of transfers taken at once (see FigureShowing).
+void refreshFoldedSummary(TextConsole& console, ShownSummary& shown, const TransferTotals& before,
+                          std::span<const LineRecord> transfers, const TransferTotals& after);
 // Writes every refresh so far, to the display's model and buffer.
 void writeRefreshes(TextConsole& console, ShownSummary& shown);
 // Writes every refresh so far and brings the display up to date.

@@ -1,25 +1,38 @@
 #include "report/stream_refreshes.h"
 
+#include <algorithm>
 #include <string_view>
 #include <system_error>
 
 namespace talwnd {
 namespace {
 
+// The worker's fold again of a run's records makes the additions the run's
+// thread made, in the same order; they could not fail there, so they cannot
+// here.
 void makeBatches(RefreshWorker& worker) {
     try {
         for (;;) {
-            awaitInSteps([&] { return batchWaiting(worker.totals); });
-            const RefreshTotals& batch = batchToTake(worker.totals);
+            awaitInSteps([&] { return batchWaiting(worker.refreshes); });
+            const RefreshBatch& batch = batchToTake(worker.refreshes);
             awaitInSteps([&] { return placeFree(worker.bytes); });
             std::vector<char>& bytes = batchToFill(worker.bytes).bytes;
             bytes.clear();
-            for (std::size_t i = 0; i < batch.count; ++i) {
-                const std::string_view refresh = streamBytes(worker.summary, batch.totals[i]);
+            const auto append = [&](const TransferTotals& totals) {
+                const std::string_view refresh = streamBytes(worker.summary, totals);
                 bytes.insert(bytes.end(), refresh.begin(), refresh.end());
+            };
+            for (std::size_t i = 0; i < batch.runCount; ++i) {
+                const RefreshRun& run = batch.runs[i];
+                if (run.recordCount == 0) {
+                    append(run.totals);
+                    continue;
+                }
+                TransferTotals totals = run.totals;
+                replayTransfers(totals, {&batch.records[run.firstRecord], run.recordCount}, append);
             }
             handOver(worker.bytes);
-            giveBack(worker.totals);
+            giveBack(worker.refreshes);
         }
     } catch (const RingStopped&) {
     }
@@ -38,21 +51,54 @@ void writeOldestBatch(TextConsole& console, StreamRefreshes& refreshes) {
 }
 
 void handOverBatch(StreamRefreshes& refreshes) {
-    handOver(workerOf(refreshes, refreshes.batchesHandedOver).totals);
+    handOver(workerOf(refreshes, refreshes.batchesHandedOver).refreshes);
     ++refreshes.batchesHandedOver;
     refreshes.filling = nullptr;
 }
 
+// The run to fill next, of up to `records` refreshes. Before it the batch
+// may hold fewer than refreshesPerBatch; so the batch's refreshes and records
+// stay below refreshesPerBatch + longestRun.
+RefreshRun& nextRun(TextConsole& console, StreamRefreshes& refreshes, std::size_t records) {
+    if (refreshes.filling == nullptr) {
+        // With as many batches a worker on their way as its rings hold,
+        // neither ring is ever full while the other side waits for it.
+        while (refreshes.batchesHandedOver - refreshes.batchesWritten >= batchesPerRefreshWorker * refreshes.workerCount)
+            writeOldestBatch(console, refreshes);
+        refreshes.filling = &batchToFill(workerOf(refreshes, refreshes.batchesHandedOver).refreshes);
+        refreshes.filling->runCount = 0;
+        refreshes.filling->recordCount = 0;
+        refreshes.filling->refreshesAtMost = 0;
+    }
+    RefreshBatch& batch = *refreshes.filling;
+    RefreshRun& run = batch.runs[batch.runCount++];
+    run.firstRecord = static_cast<std::uint32_t>(batch.recordCount);
+    run.recordCount = static_cast<std::uint32_t>(records);
+    batch.recordCount += records;
+    batch.refreshesAtMost += std::max<std::size_t>(records, 1);
+    return run;
+}
+
+void runQueued(StreamRefreshes& refreshes) {
+    if (refreshes.filling->refreshesAtMost >= refreshesPerBatch) handOverBatch(refreshes);
+}
+
 }  // namespace
 
-void startStreamRefreshes(StreamRefreshes& refreshes, std::size_t workerCount) {
+void startStreamRefreshes(StreamRefreshes& refreshes, std::size_t workerCount, std::size_t longestRun) {
+    const std::size_t mostRefreshes = refreshesPerBatch + longestRun;
     refreshes.workers = std::make_unique<RefreshWorker[]>(workerCount);
     for (std::size_t i = 0; i < workerCount; ++i) {
         // A worker's buffers are whole before it starts: it allocates nothing.
-        for (RefreshBytes& batch : refreshes.workers[i].bytes.batches)
-            batch.bytes.reserve(refreshesPerBatch * sizeof(ScreenSummary::stream));
+        RefreshWorker& worker = refreshes.workers[i];
+        for (RefreshBatch& batch : worker.refreshes.batches) {
+            batch.runs = std::make_unique_for_overwrite<RefreshRun[]>(refreshesPerBatch);
+            batch.records = std::make_unique_for_overwrite<LineRecord[]>(mostRefreshes);
+        }
+        for (RefreshBytes& batch : worker.bytes.batches)
+            batch.bytes.reserve(mostRefreshes * sizeof(ScreenSummary::stream));
         try {
-            refreshes.workers[i].thread = std::thread(makeBatches, std::ref(refreshes.workers[i]));
+            worker.thread = std::thread(makeBatches, std::ref(worker));
         } catch (const std::system_error&) {
             return;  // the ones started do the work
         }
@@ -61,17 +107,16 @@ void startStreamRefreshes(StreamRefreshes& refreshes, std::size_t workerCount) {
 }
 
 void queueRefresh(TextConsole& console, StreamRefreshes& refreshes, const TransferTotals& totals) {
-    if (refreshes.filling == nullptr) {
-        // Two batches a worker at most are on their way: neither of a worker's
-        // rings is then ever full while the other side waits for it.
-        while (refreshes.batchesHandedOver - refreshes.batchesWritten >= 2 * refreshes.workerCount)
-            writeOldestBatch(console, refreshes);
-        refreshes.filling = &batchToFill(workerOf(refreshes, refreshes.batchesHandedOver).totals);
-        refreshes.filling->count = 0;
-    }
-    RefreshTotals& batch = *refreshes.filling;
-    batch.totals[batch.count++] = totals;
-    if (batch.count == refreshesPerBatch) handOverBatch(refreshes);
+    nextRun(console, refreshes, 0).totals = totals;
+    runQueued(refreshes);
+}
+
+void queueTransferRefreshes(TextConsole& console, StreamRefreshes& refreshes, const TransferTotals& before,
+                            std::span<const LineRecord> transfers) {
+    RefreshRun& run = nextRun(console, refreshes, transfers.size());
+    run.totals = before;
+    std::copy(transfers.begin(), transfers.end(), &refreshes.filling->records[run.firstRecord]);
+    runQueued(refreshes);
 }
 
 void writeQueuedRefreshes(TextConsole& console, StreamRefreshes& refreshes) {
@@ -81,7 +126,7 @@ void writeQueuedRefreshes(TextConsole& console, StreamRefreshes& refreshes) {
 
 void stopStreamRefreshes(StreamRefreshes& refreshes) {
     for (std::size_t i = 0; i < refreshes.workerCount; ++i) {
-        stopRing(refreshes.workers[i].totals);
+        stopRing(refreshes.workers[i].refreshes);
         stopRing(refreshes.workers[i].bytes);
         refreshes.workers[i].thread.join();
     }

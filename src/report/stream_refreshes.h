@@ -1,41 +1,62 @@
 #pragma once
 // The refreshes of a redirected stream, made on worker threads while the log
-// is read: each refresh's totals are queued in batches, every worker makes
-// the bytes of its batches with a summary of its own, and the batches are
-// written in the order of their refreshes.
+// is read: the run's thread queues them in batches, every worker makes the
+// bytes of its batches with a summary of its own, and the batches are written
+// in the order of their refreshes. A refresh is queued as its totals, or, for
+// the many of a batch of records that the fold took at once, as the totals
+// before them and the records, which the worker folds again one by one.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <thread>
 #include <vector>
 
 #include "base/batch_ring.h"
+#include "log/chunk_scan.h"
 #include "log/transfer_totals.h"
 #include "report/screen_summary.h"
 #include "text/text_console.h"
 
 namespace talwnd {
 
+// A batch is handed over once it may hold this many refreshes.
 inline constexpr std::size_t refreshesPerBatch = 512;
+// Batches on their way to each worker and back at most: one it makes, one
+// waiting for it, one made waiting to be written.
+inline constexpr std::size_t batchesPerRefreshWorker = 3;
+// Each worker's buffers, its batches' records and bytes, take some 420 KiB.
+inline constexpr unsigned maxRefreshWorkers = 8;
 
-struct RefreshTotals {
-    std::array<TransferTotals, refreshesPerBatch> totals;
-    std::size_t count = 0;
+// Without records, the refresh of `totals`; with them, `totals` are those
+// before the first record, a completed transfer, and the refreshes are those
+// of replayTransfers.
+struct RefreshRun {
+    TransferTotals totals;
+    std::uint32_t firstRecord;
+    std::uint32_t recordCount;
+};
+
+struct RefreshBatch {
+    std::unique_ptr<RefreshRun[]> runs;     // refreshesPerBatch places: a run has a refresh at least
+    std::unique_ptr<LineRecord[]> records;  // as many as the batch may have refreshes
+    std::size_t runCount = 0;
+    std::size_t recordCount = 0;
+    std::size_t refreshesAtMost = 0;  // a run's records are its refreshes at most
 };
 
 struct RefreshBytes {
     std::vector<char> bytes;  // keeps its capacity
 };
 
-// The run's thread hands a worker batches of totals through one ring, and
+// The run's thread hands a worker batches of refreshes through one ring, and
 // takes their bytes back through the other, in the same order: each ring has
 // one producer and one consumer.
 struct RefreshWorker {
-    BatchRing<RefreshTotals, 2> totals;  // filled by the run's thread
-    BatchRing<RefreshBytes, 2> bytes;    // filled by the worker
-    ScreenSummary summary;               // the worker's own texts, used by it alone
+    BatchRing<RefreshBatch, batchesPerRefreshWorker> refreshes;  // filled by the run's thread
+    BatchRing<RefreshBytes, batchesPerRefreshWorker> bytes;      // filled by the worker
+    ScreenSummary summary;                 // the worker's own texts, used by it alone
     std::thread thread;
 };
 
@@ -46,15 +67,20 @@ struct StreamRefreshes {
     // order of their refreshes.
     std::uint64_t batchesHandedOver = 0;
     std::uint64_t batchesWritten = 0;
-    RefreshTotals* filling = nullptr;  // the batch being filled, if any
+    RefreshBatch* filling = nullptr;  // the batch being filled, if any
 };
 
-// Starts up to `workerCount` worker threads: refreshes.workerCount tells how
-// many the system let start, perhaps none. Throws std::bad_alloc where their
-// memory is refused, with the ones started counted.
-void startStreamRefreshes(StreamRefreshes& refreshes, std::size_t workerCount);
+// Starts up to `workerCount` worker threads, for runs of up to `longestRun`
+// records: refreshes.workerCount tells how many the system let start, perhaps
+// none. Throws std::bad_alloc where their memory is refused, with the ones
+// started counted.
+void startStreamRefreshes(StreamRefreshes& refreshes, std::size_t workerCount, std::size_t longestRun);
 // Queues a refresh with these totals.
 void queueRefresh(TextConsole& console, StreamRefreshes& refreshes, const TransferTotals& totals);
+// Queues the refreshes of replayTransfers from `before` over `transfers`, at
+// most the `longestRun` records the workers were started for.
+void queueTransferRefreshes(TextConsole& console, StreamRefreshes& refreshes, const TransferTotals& before,
+                            std::span<const LineRecord> transfers);
 // Writes every queued refresh.
 void writeQueuedRefreshes(TextConsole& console, StreamRefreshes& refreshes);
 // Stops and joins the workers, with refreshes still queued or not.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,10 +62,10 @@ Scanned scanOnOneThread(std::size_t bufferSize) {
     return scanned;
 }
 
-// Whether the fold may fold a batch's refreshes into the one after its last
-// transfer: never, or wherever it can without losing a refresh before a
-// failure.
-enum class Folding { none, everyBatch };
+// Whether the fold may take a batch's transfers at once: never, or wherever
+// it can without losing a refresh before a failure, keeping the refresh after
+// the last transfer, or keeping every refresh, made again from the records.
+enum class Folding { none, everyBatch, everyBatchReplayed };
 
 Scanned scanInChunks(std::size_t workers, ChunkScanSizes sizes, Folding folding = Folding::none) {
     LogFile log = openLog();
@@ -73,9 +74,16 @@ Scanned scanInChunks(std::size_t workers, ChunkScanSizes sizes, Folding folding 
     resetTotals(scanned.totals);
     EXPECT_TRUE(startChunkScan(scan, log, workers, sizes));
     try {
+        const auto refresh = [&](const TransferTotals& totals) { scanned.refreshes.push_back(totals); };
         foldChunkScan(
-            scan, scanned.totals, [&](const TransferTotals& totals) { scanned.refreshes.push_back(totals); },
-            [&](const TransferTotals&, const RecordBounds&) { return folding == Folding::everyBatch; });
+            scan, scanned.totals, refresh,
+            [&](const TransferTotals&, const RecordBounds&) { return folding != Folding::none; },
+            [&](const TransferTotals& before, std::span<const LineRecord> transfers, const TransferTotals& after) {
+                if (folding == Folding::everyBatch) return refresh(after);
+                TransferTotals replayed = before;
+                replayTransfers(replayed, transfers, refresh);
+                if (!sameTotals(replayed, after)) scanned.refreshes.clear();  // no scan has this
+            });
     } catch (const Failure& failure) {
         scanned.failure = failure;
     }
@@ -252,17 +260,23 @@ TEST(ChunkScan, GivesTheScanOnOneThreadOnALargeLog) {
 }
 
 // Folded into one refresh a batch, the scan keeps every batch's last refresh
-// and every refresh before a failure, with chunk and batch boundaries
-// everywhere and on a log of the run's size.
+// and every refresh before a failure; the refreshes made again from the
+// records of the transfers taken at once are all those of the scan on one
+// thread. With chunk and batch boundaries everywhere and on a log of the
+// run's size.
 TEST(ChunkScan, FoldsABatchIntoTheRefreshAfterItsLastTransfer) {
     ScratchDirectory scratch;
     Random random{977};
     for (int round = 0; round < 24; ++round) {
         writeFile("bimodem.log", hostileLog(random, true));
         const Scanned one = scanOnOneThread(4096);
-        for (std::size_t chunk = 1; chunk <= 40; ++chunk)
-            ASSERT_TRUE(sameFoldedScan(one, scanInChunks(1 + chunk % 4, tinySizes(chunk), Folding::everyBatch)))
+        for (std::size_t chunk = 1; chunk <= 40; ++chunk) {
+            const std::size_t workers = 1 + chunk % 4;
+            ASSERT_TRUE(sameFoldedScan(one, scanInChunks(workers, tinySizes(chunk), Folding::everyBatch)))
                 << "log " << round << ", chunks of " << chunk;
+            ASSERT_TRUE(sameScan(one, scanInChunks(workers, tinySizes(chunk), Folding::everyBatchReplayed)))
+                << "log " << round << ", chunks of " << chunk << ", made again";
+        }
     }
     std::string log;
     while (log.size() < 1'000'000) log += hostileLog(random, false);
@@ -271,6 +285,7 @@ TEST(ChunkScan, FoldsABatchIntoTheRefreshAfterItsLastTransfer) {
     const Scanned folded = scanInChunks(4, {}, Folding::everyBatch);
     ASSERT_TRUE(sameFoldedScan(one, folded));
     EXPECT_LT(folded.refreshes.size() * 10, one.refreshes.size());
+    ASSERT_TRUE(sameScan(one, scanInChunks(4, {}, Folding::everyBatchReplayed)));
 }
 
 // The bounds the workers gather for each batch hold all the totals met while
@@ -293,13 +308,16 @@ TEST(ChunkScan, BoundsEveryBatchItFolds) {
             if (held && batches != 0) held = testing::withinReach(met, start, bounds);
         };
         try {
-            foldChunkScan(scan, totals, check, [&](const TransferTotals& before, const RecordBounds& batch) {
-                check(before);
-                start = before;
-                bounds = batch;
-                ++batches;
-                return false;
-            });
+            foldChunkScan(
+                scan, totals, check,
+                [&](const TransferTotals& before, const RecordBounds& batch) {
+                    check(before);
+                    start = before;
+                    bounds = batch;
+                    ++batches;
+                    return false;
+                },
+                [](const TransferTotals&, std::span<const LineRecord>, const TransferTotals&) {});
             check(totals);
         } catch (const Failure&) {  // the totals are left half changed by the failing step
         }

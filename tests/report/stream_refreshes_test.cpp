@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/scratch_directory.h"
 #include "support/stream_console.h"
@@ -20,25 +21,49 @@ struct Written {
     std::string expected;  // the same refreshes made one by one on this thread
 };
 
-// Refreshes queued to `workerCount` threads, with text written between them
-// where the scan would stop: every queued refresh is written before it.
+constexpr std::size_t longestRun = 256;
+
+// Refreshes queued to `workerCount` threads, one by one and in runs of
+// records of every kind, up to the longest a worker takes, with text written
+// between them where the scan would stop: every queued refresh is written
+// before it.
 Written queueRefreshes(std::size_t workerCount, int refreshCount) {
     StreamConsole stream;
     TextConsole& console = stream.console;
     auto refreshes = std::make_unique<StreamRefreshes>();
-    startStreamRefreshes(*refreshes, workerCount);
+    startStreamRefreshes(*refreshes, workerCount, longestRun);
     auto oneByOne = std::make_unique<ScreenSummary>();
     Written written;
     TransferTotals totals;
     std::uint32_t state = 7;
     const auto next = [&] { return state = state * 1664525u + 1013904223u; };
-    for (int i = 0; i < refreshCount; ++i) {
+    const auto transferRecord = [&](std::uint8_t marks) {
         const std::int32_t bytes = static_cast<std::int32_t>(next() % 16 == 0 ? next() : next() % 90000);
-        addCompletedTransfer(totals, next() % 2 ? Direction::upload : Direction::download,
-                             {bytes, static_cast<float>(next() % 5), static_cast<float>(next() % 70),
-                              static_cast<double>(next() % 40000) / 10});
-        queueRefresh(console, *refreshes, totals);
-        written.expected += streamBytes(*oneByOne, totals);
+        return LineRecord{bytes, static_cast<float>(next() % 5), static_cast<float>(next() % 70),
+                          static_cast<std::uint8_t>(marks | (next() % 2 ? uploadMark : 0)),
+                          static_cast<double>(next() % 40000) / 10};
+    };
+    std::vector<LineRecord> run;
+    const auto expect = [&](const TransferTotals& refreshed) { written.expected += streamBytes(*oneByOne, refreshed); };
+    for (int i = 0; i < refreshCount; ++i) {
+        if (next() % 4 == 0) {
+            run.assign(1, transferRecord(0));
+            const std::size_t length = next() % 3 == 0 ? longestRun : 1 + next() % longestRun;
+            while (run.size() < length) {
+                const std::uint32_t kind = next() % 8;
+                run.push_back(transferRecord(kind == 0 ? skipLineMark : kind == 1 ? abortLineMark
+                                                     : kind == 2                ? skipLineMark | abortLineMark
+                                                                                 : 0));
+            }
+            queueTransferRefreshes(console, *refreshes, totals, run);
+            replayTransfers(totals, run, expect);
+        } else {
+            const LineRecord record = transferRecord(0);
+            addCompletedTransfer(totals, directionOf(record),
+                                 {record.bytes, record.minutes, record.seconds, record.rate});
+            queueRefresh(console, *refreshes, totals);
+            expect(totals);
+        }
         if (i % 3000 == 2999) {
             writeQueuedRefreshes(console, *refreshes);
             writeText(console, "|");
@@ -51,8 +76,8 @@ Written queueRefreshes(std::size_t workerCount, int refreshCount) {
     return written;
 }
 
-// Enough refreshes for every worker's two batches to be used again, and a
-// last batch that is not full.
+// Enough refreshes for every worker's batches to be used again, and a last
+// batch that is not full.
 TEST(StreamRefreshes, WriteEveryRefreshInOrder) {
     for (const std::size_t workers : {1, 2, 3, 4}) {
         ScratchDirectory scratch;
@@ -64,7 +89,7 @@ TEST(StreamRefreshes, WriteEveryRefreshInOrder) {
 
 TEST(StreamRefreshes, StopWithRefreshesStillQueued) {
     auto refreshes = std::make_unique<StreamRefreshes>();
-    startStreamRefreshes(*refreshes, 3);
+    startStreamRefreshes(*refreshes, 3, longestRun);
     TextConsole console;
     TransferTotals totals;
     for (int i = 0; i < 2000; ++i) {
