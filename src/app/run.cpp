@@ -40,7 +40,7 @@ struct OpenLog {
 
 // The helper threads of a run and their buffers, all set up at start: the
 // scan's workers, which split a plain file's chunks into lines and take their
-// fields, and a redirected stream's refreshes made on up to four others. They
+// fields, and the threads that make a redirected stream's refreshes. They
 // stop on every way out.
 struct Helpers {
     StreamRefreshes refreshes;
@@ -61,7 +61,7 @@ void startHelpers(Helpers& helpers, const ThreadPlan& plan, LogReader& reader) {
     if (!plan.any()) return;
     try {
         if (plan.refreshWorkers != 0) {
-            startStreamRefreshes(helpers.refreshes, plan.refreshWorkers, ChunkScanSizes{}.records);
+            startStreamRefreshes(helpers.refreshes, plan.refreshWorkers);
             if (helpers.refreshes.workerCount != plan.refreshWorkers) return helpers.stop();
         }
         if (plan.scanWorkers != 0) {

@@ -8,12 +8,12 @@
 // folds the records, chunk by chunk in the log's order, through the scan's
 // own state machine (scanLogLines) into the totals and refreshes after every
 // completed transfer, as the scan on one thread does; a failure comes at the
-// same point of the sequence. Where the display needs only a batch's last
-// refresh, the fold takes what lies between the batch's first and last
-// transfer from the worker's sums and counts: after a completed transfer the
-// scan's place is always the same, so a worker can follow it from there
-// (stepScan). Memory stays what is set up at start, however long the log or
-// its lines.
+// same point of the sequence. Where the display allows, the fold takes what
+// lies between a batch's first and last transfer at once, from the worker's
+// sums and counts: after a completed transfer the scan's place is always the
+// same, so a worker can follow it from there (stepScan), and so can another
+// thread that makes the refreshes in between again (replayTransfers). Memory
+// stays what is set up at start, however long the log or its lines.
 
 #include <atomic>
 #include <cstddef>

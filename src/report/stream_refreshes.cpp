@@ -56,10 +56,12 @@ void handOverBatch(StreamRefreshes& refreshes) {
     refreshes.filling = nullptr;
 }
 
-// The run to fill next, of up to `records` refreshes. Before it the batch
-// may hold fewer than refreshesPerBatch; so the batch's refreshes and records
-// stay below refreshesPerBatch + longestRun.
+// The run to fill next, with `records` records: in the batch being filled
+// where its refreshes fit there.
 RefreshRun& nextRun(TextConsole& console, StreamRefreshes& refreshes, std::size_t records) {
+    const std::size_t refreshesAtMost = std::max<std::size_t>(records, 1);
+    if (refreshes.filling != nullptr && refreshes.filling->refreshesAtMost + refreshesAtMost > refreshesPerBatch)
+        handOverBatch(refreshes);
     if (refreshes.filling == nullptr) {
         // With as many batches a worker on their way as its rings hold,
         // neither ring is ever full while the other side waits for it.
@@ -75,28 +77,23 @@ RefreshRun& nextRun(TextConsole& console, StreamRefreshes& refreshes, std::size_
     run.firstRecord = static_cast<std::uint32_t>(batch.recordCount);
     run.recordCount = static_cast<std::uint32_t>(records);
     batch.recordCount += records;
-    batch.refreshesAtMost += std::max<std::size_t>(records, 1);
+    batch.refreshesAtMost += refreshesAtMost;
     return run;
-}
-
-void runQueued(StreamRefreshes& refreshes) {
-    if (refreshes.filling->refreshesAtMost >= refreshesPerBatch) handOverBatch(refreshes);
 }
 
 }  // namespace
 
-void startStreamRefreshes(StreamRefreshes& refreshes, std::size_t workerCount, std::size_t longestRun) {
-    const std::size_t mostRefreshes = refreshesPerBatch + longestRun;
+void startStreamRefreshes(StreamRefreshes& refreshes, std::size_t workerCount) {
     refreshes.workers = std::make_unique<RefreshWorker[]>(workerCount);
     for (std::size_t i = 0; i < workerCount; ++i) {
         // A worker's buffers are whole before it starts: it allocates nothing.
         RefreshWorker& worker = refreshes.workers[i];
         for (RefreshBatch& batch : worker.refreshes.batches) {
             batch.runs = std::make_unique_for_overwrite<RefreshRun[]>(refreshesPerBatch);
-            batch.records = std::make_unique_for_overwrite<LineRecord[]>(mostRefreshes);
+            batch.records = std::make_unique_for_overwrite<LineRecord[]>(refreshesPerBatch);
         }
         for (RefreshBytes& batch : worker.bytes.batches)
-            batch.bytes.reserve(mostRefreshes * sizeof(ScreenSummary::stream));
+            batch.bytes.reserve(refreshesPerBatch * sizeof(ScreenSummary::stream));
         try {
             worker.thread = std::thread(makeBatches, std::ref(worker));
         } catch (const std::system_error&) {
@@ -108,7 +105,6 @@ void startStreamRefreshes(StreamRefreshes& refreshes, std::size_t workerCount, s
 
 void queueRefresh(TextConsole& console, StreamRefreshes& refreshes, const TransferTotals& totals) {
     nextRun(console, refreshes, 0).totals = totals;
-    runQueued(refreshes);
 }
 
 void queueTransferRefreshes(TextConsole& console, StreamRefreshes& refreshes, const TransferTotals& before,
@@ -116,7 +112,6 @@ void queueTransferRefreshes(TextConsole& console, StreamRefreshes& refreshes, co
     RefreshRun& run = nextRun(console, refreshes, transfers.size());
     run.totals = before;
     std::copy(transfers.begin(), transfers.end(), &refreshes.filling->records[run.firstRecord]);
-    runQueued(refreshes);
 }
 
 void writeQueuedRefreshes(TextConsole& console, StreamRefreshes& refreshes) {

@@ -21,12 +21,16 @@
 
 namespace talwnd {
 
-// A batch is handed over once it may hold this many refreshes.
-inline constexpr std::size_t refreshesPerBatch = 512;
-// Batches on their way to each worker and back at most: one it makes, one
-// waiting for it, one made waiting to be written.
-inline constexpr std::size_t batchesPerRefreshWorker = 3;
-// Each worker's buffers, its batches' records and bytes, take some 420 KiB.
+// A batch holds this many refreshes at most, and a run of records as long as
+// the transfers of one of the scan's batches: their bytes fill some 40 KiB.
+inline constexpr std::size_t refreshesPerBatch = 256;
+static_assert(ChunkScanSizes{}.records <= refreshesPerBatch);
+// Batches on their way to each worker and back at most. Small batches, many
+// on their way, keep every worker busy through the run's thread's waits for
+// the oldest one (1 GiB on 15 processors: 0.84 s with six of 256 refreshes,
+// 1.46 s with two of 512).
+inline constexpr std::size_t batchesPerRefreshWorker = 6;
+// Each worker's buffers, its batches' records and bytes, take some 250 KiB.
 inline constexpr unsigned maxRefreshWorkers = 8;
 
 // Without records, the refresh of `totals`; with them, `totals` are those
@@ -38,12 +42,14 @@ struct RefreshRun {
     std::uint32_t recordCount;
 };
 
+// A run has one refresh at least, and its records are its refreshes at most:
+// refreshesPerBatch places of each are enough.
 struct RefreshBatch {
-    std::unique_ptr<RefreshRun[]> runs;     // refreshesPerBatch places: a run has a refresh at least
-    std::unique_ptr<LineRecord[]> records;  // as many as the batch may have refreshes
+    std::unique_ptr<RefreshRun[]> runs;
+    std::unique_ptr<LineRecord[]> records;
     std::size_t runCount = 0;
     std::size_t recordCount = 0;
-    std::size_t refreshesAtMost = 0;  // a run's records are its refreshes at most
+    std::size_t refreshesAtMost = 0;
 };
 
 struct RefreshBytes {
@@ -70,15 +76,14 @@ struct StreamRefreshes {
     RefreshBatch* filling = nullptr;  // the batch being filled, if any
 };
 
-// Starts up to `workerCount` worker threads, for runs of up to `longestRun`
-// records: refreshes.workerCount tells how many the system let start, perhaps
-// none. Throws std::bad_alloc where their memory is refused, with the ones
-// started counted.
-void startStreamRefreshes(StreamRefreshes& refreshes, std::size_t workerCount, std::size_t longestRun);
+// Starts up to `workerCount` worker threads: refreshes.workerCount tells how
+// many the system let start, perhaps none. Throws std::bad_alloc where their
+// memory is refused, with the ones started counted.
+void startStreamRefreshes(StreamRefreshes& refreshes, std::size_t workerCount);
 // Queues a refresh with these totals.
 void queueRefresh(TextConsole& console, StreamRefreshes& refreshes, const TransferTotals& totals);
 // Queues the refreshes of replayTransfers from `before` over `transfers`, at
-// most the `longestRun` records the workers were started for.
+// most refreshesPerBatch records.
 void queueTransferRefreshes(TextConsole& console, StreamRefreshes& refreshes, const TransferTotals& before,
                             std::span<const LineRecord> transfers);
 // Writes every queued refresh.

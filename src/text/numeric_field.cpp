@@ -167,6 +167,11 @@ bool unitsText(NumericFieldFormat format, bool negative, std::uint64_t units, Sh
     const int excess = shape.excess;
     const int length = shape.length;
     char* const chars = text.chars.data();
+    // The padding in front, some positions at most, is filled beforehand
+    // with one fixed-size store rather than a call.
+    const char pad = excess > 0 ? '%' : ' ';
+    static_assert(sizeof text.chars >= 16);
+    std::memset(chars, pad, 16);
     int at = length;
     for (int place = 0; place < format.decimals; ++place, fraction /= 10)
         chars[--at] = digitCharacter(static_cast<int>(fraction % 10));
@@ -188,7 +193,7 @@ bool unitsText(NumericFieldFormat format, bool negative, std::uint64_t units, Sh
         if (format.grouping && left > 3) chars[--at] = ',';
     }
     if (negative) chars[--at] = '-';
-    for (int i = 0; i < at; ++i) chars[static_cast<std::size_t>(i)] = excess > 0 ? '%' : ' ';
+    for (int i = 16; i < at; ++i) chars[static_cast<std::size_t>(i)] = pad;
     text.length = static_cast<std::uint8_t>(length);
     return true;
 }

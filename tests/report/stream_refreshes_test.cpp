@@ -21,8 +21,6 @@ struct Written {
     std::string expected;  // the same refreshes made one by one on this thread
 };
 
-constexpr std::size_t longestRun = 256;
-
 // Refreshes queued to `workerCount` threads, one by one and in runs of
 // records of every kind, up to the longest a worker takes, with text written
 // between them where the scan would stop: every queued refresh is written
@@ -31,7 +29,7 @@ Written queueRefreshes(std::size_t workerCount, int refreshCount) {
     StreamConsole stream;
     TextConsole& console = stream.console;
     auto refreshes = std::make_unique<StreamRefreshes>();
-    startStreamRefreshes(*refreshes, workerCount, longestRun);
+    startStreamRefreshes(*refreshes, workerCount);
     auto oneByOne = std::make_unique<ScreenSummary>();
     Written written;
     TransferTotals totals;
@@ -48,7 +46,7 @@ Written queueRefreshes(std::size_t workerCount, int refreshCount) {
     for (int i = 0; i < refreshCount; ++i) {
         if (next() % 4 == 0) {
             run.assign(1, transferRecord(0));
-            const std::size_t length = next() % 3 == 0 ? longestRun : 1 + next() % longestRun;
+            const std::size_t length = next() % 3 == 0 ? refreshesPerBatch : 1 + next() % refreshesPerBatch;
             while (run.size() < length) {
                 const std::uint32_t kind = next() % 8;
                 run.push_back(transferRecord(kind == 0 ? skipLineMark : kind == 1 ? abortLineMark
@@ -89,7 +87,7 @@ TEST(StreamRefreshes, WriteEveryRefreshInOrder) {
 
 TEST(StreamRefreshes, StopWithRefreshesStillQueued) {
     auto refreshes = std::make_unique<StreamRefreshes>();
-    startStreamRefreshes(*refreshes, 3, longestRun);
+    startStreamRefreshes(*refreshes, 3);
     TextConsole console;
     TransferTotals totals;
     for (int i = 0; i < 2000; ++i) {
