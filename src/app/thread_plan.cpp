@@ -17,9 +17,10 @@
 namespace talwnd {
 
 ThreadPlan planThreads(const RunShape& shape) {
-    if (shape.processors <= 1) return {};
+    // A log that is not a plain file is read here: its size is not known, and
+    // a pipe could keep a worker waiting in a read when the run has to end.
+    if (shape.processors <= 1 || !shape.plainLogSize) return {};
     const unsigned helpers = shape.processors - 1;
-    const bool threadedSize = shape.plainLogSize && *shape.plainLogSize >= threadedLogSize;
     ThreadPlan plan;
     if (!shape.redirected) {
         // The run's own thread folds what the scan's workers make, so they
@@ -27,23 +28,27 @@ ThreadPlan planThreads(const RunShape& shape) {
         // at once, and a lone worker would keep it waiting: there two
         // processors get two workers (1 GiB on tmux: 1.26 s with two, 1.94 s
         // with one; on three processors 0.92 s with two, 1.11 s with three).
-        if (threadedSize) plan.scanWorkers = std::min<unsigned>(maxChunkWorkers, std::max(2u, helpers));
+        if (*shape.plainLogSize >= threadedLogSize)
+            plan.scanWorkers = std::min<unsigned>(maxChunkWorkers, std::max(2u, helpers));
         return plan;
     }
-    if (threadedSize) {
-        // Redirected, the refresh workers make every refresh again from the
-        // records, some twice the scan's work on a log of transfers; the run's
-        // thread only folds and writes. So a third of the helpers scan and the
-        // rest make refreshes, at least one of each (1 GiB on 15 processors,
-        // scan and refresh workers: 4 and 8 ... s, 8 and 8 ... s).
-        plan.scanWorkers = std::min<unsigned>(maxChunkWorkers, (helpers + 2) / 3);
-        plan.refreshWorkers = std::min<unsigned>(maxRefreshWorkers, std::max(1u, helpers - plan.scanWorkers));
-    } else if (!shape.plainLogSize) {
-        // A pipe's size is not known beforehand; it may be of any size. It is
-        // read here: a pipe could keep a worker waiting in a read when the run
-        // has to end, and this thread's reading leaves work for four at most.
-        plan.refreshWorkers = std::min(4u, helpers);
+    if (*shape.plainLogSize < threadedStreamLogSize) return plan;
+    // Redirected, the refreshes are most of the work, some twice the scan's,
+    // and a refresh worker makes them at about half the speed of this thread:
+    // they pay only four or more together. With fewer helpers one scan
+    // worker, and this thread makes every refresh; with more, a third of the
+    // helpers scan, and the rest make refreshes (64 MiB, s: on four
+    // processors 0.43 with one scan worker, 0.65 with one and two refresh
+    // workers; on eight 0.41, and 0.31 with two scan and five refresh
+    // workers). A helper for each MiB of log at most: on 8 MiB, 58 ms with six
+    // helpers, 69 with twelve.
+    const unsigned paying = static_cast<unsigned>(std::min<std::uint64_t>(helpers, *shape.plainLogSize >> 20));
+    if (paying < 6) {
+        plan.scanWorkers = 1;
+        return plan;
     }
+    plan.scanWorkers = paying / 3;
+    plan.refreshWorkers = std::min(maxRefreshWorkers, paying - plan.scanWorkers);
     return plan;
 }
 

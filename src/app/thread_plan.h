@@ -17,16 +17,20 @@ struct ThreadPlan {
     bool any() const { return scanWorkers + refreshWorkers != 0; }
 };
 
-// Below this size of log helpers cost more to start and feed than they save,
-// as timed on generated logs with and without them (medians, ms). The
-// refresh workers pay from between 600 and 900 KiB, more as the machine gets
-// busier; the scan's workers from about the same size:
-//   on a terminal     512 KiB: 2.26 alone, 2.10 with them; 768 KiB: 2.72, 2.64;
-//                     1 MB: 3.19, 2.95; 2 MiB: 5.09, 4.58;
-//   redirected        512 KiB: 3.25, 4.22; 768 KiB: 4.90, 4.74 (with both
-//                     kinds against the refresh workers alone).
-// Below it no thread is started.
+// Below these sizes of log helpers cost more to start and feed than they
+// save, as timed on generated logs with and without them (medians, ms). Below
+// them no thread is started.
+// - On a terminal the scan's workers pay from about 768 KiB: 512 KiB: 2.26
+//   alone, 2.10 with them; 768 KiB: 2.72, 2.64; 1 MB: 3.19, 2.95; 2 MiB:
+//   5.09, 4.58.
+// - Redirected, every refresh is made and written, and a refresh made on
+//   another processor costs about twice one made here, its records and bytes
+//   travelling between the two; so helpers pay only on a larger log, and
+//   later on a busy machine (15 processors, busy: 2 MiB: 17.3 alone, 21.4 with
+//   two scan and four refresh workers; 4 MiB: 41.2, 33.7; 8 MiB: 62.0, 58.0;
+//   16 MiB: 144, 98).
 inline constexpr std::uint64_t threadedLogSize = std::uint64_t{768} << 10;
+inline constexpr std::uint64_t threadedStreamLogSize = std::uint64_t{8} << 20;
 
 struct RunShape {
     std::optional<std::uint64_t> plainLogSize;  // the log's size where it is a plain file

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 namespace talwnd {
 namespace {
@@ -42,8 +43,12 @@ RefreshWorker& workerOf(StreamRefreshes& refreshes, std::uint64_t batch) {
     return refreshes.workers[batch % refreshes.workerCount];
 }
 
+// Waits for the oldest batch on its way to be made and writes its bytes. Its
+// worker is nearly done with it as a rule, so the wait yields the processor
+// for a while before it sleeps: waking up from a sleep would take longer.
 void writeOldestBatch(TextConsole& console, StreamRefreshes& refreshes) {
     RefreshWorker& worker = workerOf(refreshes, refreshes.batchesWritten);
+    for (int i = 0; i < 2000 && !batchWaiting(worker.bytes); ++i) std::this_thread::yield();
     const std::vector<char>& bytes = batchToTake(worker.bytes).bytes;
     writeText(console, {bytes.data(), bytes.size()});
     giveBack(worker.bytes);

@@ -3,16 +3,20 @@
 namespace talwnd {
 namespace {
 
+// A block of refreshes made on another thread is written from where it is:
+// copied, its bytes would travel to this processor and back to the one that
+// makes the next block there.
+constexpr std::size_t directWriteSize = 16 * 1024;
+
 void streamText(TextConsole& console, std::string_view text) {
     DisplayOutput& output = console.display.stream->output;
     if (output.writeFailed) return;
-    if (text.size() > output.buffer.room()) {
+    if (text.size() >= directWriteSize) {
         writeOut(output);
-        if (text.size() > OutputBuffer::capacity) {
-            writeToOutput(output, text.data(), text.size());
-            return;
-        }
+        writeToOutput(output, text.data(), text.size());
+        return;
     }
+    if (text.size() > output.buffer.room()) writeOut(output);
     output.buffer.append(text);
 }
 
