@@ -424,6 +424,28 @@ bool steppedUpByOne(ScreenSummary& summary, double value) {
     }
 }
 
+// Whether a figure with an exact value apart from its plain one (an
+// average) surely keeps its text: its plain value rounds to the units of the
+// field's last place that the text was made from, nonzero and below 2^23,
+// and not within a millionth of a unit of a half (fieldUnitsOf). The exact
+// value, a few units in a double's last place away, far less than that
+// millionth at these magnitudes, then rounds to the same units with the same
+// sign, and the text stays; its exact value, which takes far longer, is not
+// made. The value kept for the figure is left as it was: the next value
+// then differs from it, and the figure is looked at anew.
+template <std::size_t figure>
+bool plainKeepsText(const ScreenSummary& summary, const TransferTotals& totals) {
+    if constexpr (figures[figure].exact == nullptr) {
+        return false;
+    } else {
+        const double plain = figures[figure].of(totals);
+        std::uint64_t units = 0;
+        if (!fieldUnitsOf(figures[figure].format, plain, units) || units == 0 || units >= (std::uint64_t{1} << 23))
+            return false;
+        return (units << 1 | (plain < 0 ? 1 : 0)) + 1 == summary.textUnits[figure];
+    }
+}
+
 }  // namespace
 
 std::string_view streamBytes(ScreenSummary& summary, const TransferTotals& totals) {
@@ -432,6 +454,7 @@ std::string_view streamBytes(ScreenSummary& summary, const TransferTotals& total
     summary.streamed = totals;
     forEachFigure([&]<std::size_t figure>() {
         if ((changed & figures[figure].dependsOn) == 0) return;  // its value, text and bytes stay
+        if (!remake && plainKeepsText<figure>(summary, totals)) return;
         const double value = valueOf<figure>(totals, summary.averages);
         if (!remake && steppedUpByOne<figure>(summary, value)) {
             copyText(summary.stream.data() + summary.streamOffsets[figure], summary.texts[figure]);

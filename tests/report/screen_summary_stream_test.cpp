@@ -71,6 +71,52 @@ TEST(ScreenSummaryStream, EveryRefreshAddsItsFigures) {
     EXPECT_EQ(closeStreamConsole(stream), expected);
 }
 
+// Averages whose plain quotient lies on, just beside and near the half of a
+// unit of their last place, from a single upload up to many, positive and
+// negative, and small enough or too large for the shortcut that keeps a text
+// from the plain quotient: the stream gets exactly the texts of the exact
+// averages.
+TEST(ScreenSummaryStream, AveragesAtTheHalvesOfTheirLastPlace) {
+    ScratchDirectory scratch;
+    StreamConsole stream;
+    ShownSummary shown;
+    shown.showing = &figuresOnStream;
+    TransferTotals totals;
+    std::string expected;
+    const auto refresh = [&] {
+        refreshSummary(stream.console, shown, totals);
+        expected += expectedRefresh(totals);
+    };
+    for (const double transfers : {1.0, 3.0, 7.0, 1000.0, 999999.0, 3e12}) {
+        for (const double half : {1650.05, 0.05, -3.45, 83886.05, 838860.75, 99999.95, 1e7 + 0.05}) {
+            for (const double offset : {0.0, 1e-12, -1e-12, 1e-8, -1e-8, 1e-6, -1e-6, 1e-3, -0.049}) {
+                totals.uploads.transfers = transfers;
+                totals.uploads.rateSum = (half + offset) * transfers;
+                totals.downloads.transfers = transfers + 1;
+                totals.downloads.rateSum = std::nextafter(totals.uploads.rateSum, 0.0) * (transfers + 1) / transfers;
+                refresh();
+                totals.uploads.rateSum = std::nextafter(totals.uploads.rateSum, INFINITY);
+                refresh();
+            }
+        }
+    }
+    // Plain and exact quotients a unit of a double's last place apart, on
+    // either side of a half, each after the text of the plain one's rounding.
+    struct Straddle {
+        double transfers, rateSum, textBefore;
+    };
+    for (const Straddle& s : {Straddle{5463, 546026.84999999998, 100.0}, Straddle{5463, 6743800.3499999996, 1234.5},
+                              Straddle{2275, 37878.749999999993, 16.6}}) {
+        ASSERT_NE(s.rateSum / s.transfers, averageRate(s.rateSum, s.transfers));
+        totals.uploads.transfers = s.transfers;
+        totals.uploads.rateSum = s.textBefore * s.transfers;
+        refresh();
+        totals.uploads.rateSum = s.rateSum;
+        refresh();
+    }
+    EXPECT_EQ(closeStreamConsole(stream), expected);
+}
+
 // Counts that go up by one from just below every carry into a new digit, a
 // new mark, the "%" of a text too wide and the exponent form, and that also
 // step by other amounts, back down and below zero, give the stream exactly
