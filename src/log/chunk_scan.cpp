@@ -254,7 +254,14 @@ bool takeRecordBatch(RecordReader& reader) {
             reader.batch = nullptr;
             if (chunkEnd && ++reader.chunk == scan.chunkCount) return false;
         }
-        reader.batch = &batchToTake(scan.workers[reader.chunk % scan.workerCount].batches);
+        // The fold is faster than the workers and catches up with them now
+        // and then. Waiting in the ring would make every hand-over a system
+        // call to wake it (1 GiB on tmux on two processors: 1.28 s against
+        // 1.01 s); a worker's ring holds milliseconds of its records, far
+        // more than the fold's sleeps.
+        BatchRing<RecordBatch, batchesPerWorker>& ring = scan.workers[reader.chunk % scan.workerCount].batches;
+        awaitInSteps([&] { return batchWaiting(ring); });
+        reader.batch = &batchToTake(ring);
         reader.next = 0;
         if (reader.batch->count != 0) return true;
     }
