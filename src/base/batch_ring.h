@@ -71,13 +71,15 @@ bool batchWaiting(const BatchRing<Batch, places>& ring) {
     return filled != (ring.taken.load(std::memory_order_relaxed) & ~ringStopMark);
 }
 
-// The way of waiting for a worker that is nearly always ahead of the thread
-// it serves. Waiting in the ring would make each of that thread's hand-overs
-// and give-backs cost it a system call to wake the worker (and, in a virtual
-// machine, an interrupt to another processor); so the worker sleeps in short
-// steps until `ready()`, which that thread never has to signal. The steps
-// grow while it is slow, from 50 µs to at most 200 µs: well within the
-// batches it has queued for the worker meanwhile.
+// The way of waiting for the other side of a ring where the ring holds far
+// more than a sleep's worth of its batches: a worker that is nearly always
+// ahead of the thread it serves, or the fold, which catches up with the
+// workers now and then. Waiting in the ring would make each of the other
+// side's hand-overs and give-backs cost it a system call to wake the waiting
+// one (and, in a virtual machine, an interrupt to another processor); so the
+// waiting side sleeps in short steps until `ready()`, which the other never
+// has to signal. The steps grow while it waits, from 50 µs to at most 200 µs:
+// well within the batches queued meanwhile.
 template <class Ready>
 void awaitInSteps(Ready&& ready) {
     for (std::chrono::microseconds step{50}; !ready(); step = std::min(2 * step, std::chrono::microseconds{200}))
