@@ -46,15 +46,28 @@ std::string expectedRefresh(const TransferTotals& t) {
     return bytes;
 }
 
+// A redirected stream that refreshes are written to, beside the bytes they
+// must give it.
+struct CheckedStream {
+    StreamConsole stream;
+    ShownSummary shown;
+    TransferTotals totals;
+    std::string expected;
+
+    CheckedStream() { shown.showing = &figuresOnStream; }
+    void refresh() {
+        refreshSummary(stream.console, shown, totals);
+        expected += expectedRefresh(totals);
+    }
+    std::string written() { return closeStreamConsole(stream); }
+};
+
 // Refreshes whose figures change value and width, some unchanged between
 // refreshes, give the stream exactly their bytes.
 TEST(ScreenSummaryStream, EveryRefreshAddsItsFigures) {
     ScratchDirectory scratch;
-    StreamConsole stream;
-    ShownSummary shown;
-    shown.showing = &figuresOnStream;
-    TransferTotals totals;
-    std::string expected;
+    CheckedStream checked;
+    TransferTotals& totals = checked.totals;
     std::uint32_t state = 99;
     const auto next = [&] { return state = state * 1664525u + 1013904223u; };
     for (int i = 0; i < 2000; ++i) {
@@ -65,10 +78,9 @@ TEST(ScreenSummaryStream, EveryRefreshAddsItsFigures) {
                                   static_cast<double>(next() % 40000) / 10});
         }
         if (next() % 7 == 0) countAbort(totals, Direction::upload);
-        refreshSummary(stream.console, shown, totals);
-        expected += expectedRefresh(totals);
+        checked.refresh();
     }
-    EXPECT_EQ(closeStreamConsole(stream), expected);
+    EXPECT_EQ(checked.written(), checked.expected);
 }
 
 // Averages whose plain quotient lies on, just beside and near the half of a
@@ -78,15 +90,8 @@ TEST(ScreenSummaryStream, EveryRefreshAddsItsFigures) {
 // averages.
 TEST(ScreenSummaryStream, AveragesAtTheHalvesOfTheirLastPlace) {
     ScratchDirectory scratch;
-    StreamConsole stream;
-    ShownSummary shown;
-    shown.showing = &figuresOnStream;
-    TransferTotals totals;
-    std::string expected;
-    const auto refresh = [&] {
-        refreshSummary(stream.console, shown, totals);
-        expected += expectedRefresh(totals);
-    };
+    CheckedStream checked;
+    TransferTotals& totals = checked.totals;
     for (const double transfers : {1.0, 3.0, 7.0, 1000.0, 999999.0, 3e12}) {
         for (const double half : {1650.05, 0.05, -3.45, 83886.05, 838860.75, 99999.95, 1e7 + 0.05}) {
             for (const double offset : {0.0, 1e-12, -1e-12, 1e-8, -1e-8, 1e-6, -1e-6, 1e-3, -0.049}) {
@@ -94,9 +99,9 @@ TEST(ScreenSummaryStream, AveragesAtTheHalvesOfTheirLastPlace) {
                 totals.uploads.rateSum = (half + offset) * transfers;
                 totals.downloads.transfers = transfers + 1;
                 totals.downloads.rateSum = std::nextafter(totals.uploads.rateSum, 0.0) * (transfers + 1) / transfers;
-                refresh();
+                checked.refresh();
                 totals.uploads.rateSum = std::nextafter(totals.uploads.rateSum, INFINITY);
-                refresh();
+                checked.refresh();
             }
         }
     }
@@ -110,11 +115,11 @@ TEST(ScreenSummaryStream, AveragesAtTheHalvesOfTheirLastPlace) {
         ASSERT_NE(s.rateSum / s.transfers, averageRate(s.rateSum, s.transfers));
         totals.uploads.transfers = s.transfers;
         totals.uploads.rateSum = s.textBefore * s.transfers;
-        refresh();
+        checked.refresh();
         totals.uploads.rateSum = s.rateSum;
-        refresh();
+        checked.refresh();
     }
-    EXPECT_EQ(closeStreamConsole(stream), expected);
+    EXPECT_EQ(checked.written(), checked.expected);
 }
 
 // Counts that go up by one from just below every carry into a new digit, a
@@ -124,15 +129,8 @@ TEST(ScreenSummaryStream, AveragesAtTheHalvesOfTheirLastPlace) {
 // with the same units of its last place, only where that gives the same text.
 TEST(ScreenSummaryStream, CountsSteppingAcrossEveryCarry) {
     ScratchDirectory scratch;
-    StreamConsole stream;
-    ShownSummary shown;
-    shown.showing = &figuresOnStream;
-    TransferTotals totals;
-    std::string expected;
-    const auto refresh = [&] {
-        refreshSummary(stream.console, shown, totals);
-        expected += expectedRefresh(totals);
-    };
+    CheckedStream checked;
+    TransferTotals& totals = checked.totals;
     double power = 1;
     for (int k = 0; k <= 11; ++k, power *= 10) {
         for (const double start : {power - 3, power - 0.5, -power - 2}) {
@@ -141,21 +139,21 @@ TEST(ScreenSummaryStream, CountsSteppingAcrossEveryCarry) {
             totals.downloads.minutes = start;
             totals.uploads.minutes = static_cast<float>(start);
             totals.uploads.bytes = static_cast<std::int32_t>(std::fmod(start, 2147483648.0));
-            refresh();
+            checked.refresh();
             for (int step = 0; step < 5; ++step) {
                 totals.uploads.transfers += 1;
                 totals.downloads.aborts += step == 3 ? 2 : 1;
                 totals.downloads.minutes += 1;
                 totals.uploads.minutes += 1;
                 totals.uploads.bytes += 1;
-                refresh();
+                checked.refresh();
             }
             totals.uploads.transfers = start;  // back to the last text made in full
             totals.downloads.aborts = start;
-            refresh();
+            checked.refresh();
         }
     }
-    EXPECT_EQ(closeStreamConsole(stream), expected);
+    EXPECT_EQ(checked.written(), checked.expected);
 }
 
 }  // namespace
