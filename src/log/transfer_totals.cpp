@@ -47,7 +47,7 @@ bool addWholeTimes(Totals& direction, std::int32_t& totalBytes, std::int32_t oth
     const auto seconds = static_cast<double>(direction.seconds);
     if (!(wholeFromZero(minutes) && wholeFromZero(seconds) && seconds <= 59)) return false;
     const double secondsAfter = seconds + run.secondSum;  // whole numbers far below 2^53
-    const double carried = std::floor(secondsAfter / 60);
+    const double carried = floored(secondsAfter / 60);
     const double minutesAfter = minutes + run.minuteSum + carried;
     if (!(minutesAfter < exactBelow && direction.transfers + run.transfers < 0x1p53)) return false;
     direction.transfers += run.transfers;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/whole_part.h"
+
 namespace talwnd {
 
 enum class Direction : std::uint8_t { upload, download };
@@ -46,7 +48,7 @@ void countAbort(TransferTotals& totals, Direction direction);
 void addCompletedTransfer(TransferTotals& totals, Direction direction, CompletedTransfer transfer);
 
 // A whole number from +0 on (not -0, whose sums could keep its sign).
-inline bool wholeFromZero(double value) { return !std::signbit(value) && value == std::trunc(value); }
+inline bool wholeFromZero(double value) { return !std::signbit(value) && value == truncated(value); }
 
 // Completed transfers of one direction, one after another, whose minutes
 // fields are whole numbers from 0 and whose seconds fields whole numbers

@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "base/whole_part.h"
 #include "report/frame_text.h"
 #include "text/numeric_field.h"
 #include "text/numeric_field_writer.h"
@@ -416,7 +417,7 @@ bool steppedUpByOne(ScreenSummary& summary, double value) {
     } else {
         constexpr double limit = fullFormLimit(figures[figure].format);
         const double before = summary.values[figure];
-        if (!(value < limit && before >= 0 && value == before + 1 && before == std::trunc(before))) return false;
+        if (!(value < limit && before >= 0 && value == before + 1 && before == truncated(before))) return false;
         if (!addOne(summary.texts[figure])) return false;  // then made anew, as its value changed
         summary.values[figure] = value;
         summary.textUnits[figure] = 0;  // no longer those of the text
