@@ -97,8 +97,10 @@ void run(TextConsole& console, const FigureShowing& showing, const char* const* 
     drawFrame(console, dateText(localDateToday()).view());
     ShownSummary shown;
     shown.showing = &showing;
-    // The frame is seen before the log is opened, which may wait (a pipe).
-    bringDisplayUpToDate(console, shown);
+    // The frame is seen before the log is opened where that may wait (a
+    // pipe); a plain log's first update comes with its first figures.
+    if (logOpenMayWait()) bringDisplayUpToDate(console, shown);
+    else startDisplayPace(shown);
     OpenLog log;
     RunShape shape{.plainLogSize = plainLogSize(log.file), .redirected = showing.bytesOnWorkers, .processors = 1};
     // The processors are looked up only where a helper could pay with any

@@ -10,10 +10,21 @@
 #include "base/failure.h"
 
 namespace talwnd {
+namespace {
+
+constexpr const char* logName = "bimodem.log";
+
+}  // namespace
+
 LogFile openLog() {
-    const int descriptor = open("bimodem.log", O_RDONLY | O_CLOEXEC);
+    const int descriptor = open(logName, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) fail(failureTextForError(errno, FileOperation::openForReading), Step::openLog);
     return {descriptor};
+}
+
+bool logOpenMayWait() {
+    struct stat status {};
+    return stat(logName, &status) != 0 || !S_ISREG(status.st_mode);
 }
 
 std::size_t readLogBlock(LogFile log, std::span<char> buffer) {

@@ -15,6 +15,9 @@ struct LogFile {
 
 // Opens "bimodem.log" in the current directory for reading.
 LogFile openLog();
+// Whether opening the log may wait: where it is not a plain file (a FIFO's
+// open waits for a writer), or cannot be looked up, which the open reports.
+bool logOpenMayWait();
 // Reads up to buffer.size() bytes; 0 at the end of the file.
 std::size_t readLogBlock(LogFile log, std::span<char> buffer);
 // The same read where the system has the bytes at hand; nothing where it

@@ -101,6 +101,8 @@ void bringDisplayUpToDate(TextConsole& console, ShownSummary& shown) {
     shown.refreshesUnclocked = 0;
 }
 
+void startDisplayPace(ShownSummary& shown) { shown.lastUpdate = Clock::now(); }
+
 void keepDisplayPaced(TextConsole& console, ShownSummary& shown) {
     if (Clock::now() - shown.lastUpdate >= updateInterval) bringDisplayUpToDate(console, shown);
 }

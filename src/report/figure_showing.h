@@ -63,7 +63,9 @@ void refreshFoldedSummary(TextConsole& console, ShownSummary& shown, const Trans
 void writeRefreshes(TextConsole& console, ShownSummary& shown);
 // Writes every refresh so far and brings the display up to date.
 void bringDisplayUpToDate(TextConsole& console, ShownSummary& shown);
-// The same where the last update is 20 ms old or more.
+// Counts the display's pace from now, as if it had just been brought up to date.
+void startDisplayPace(ShownSummary& shown);
+// Brings it up to date where the last update is 20 ms old or more.
 void keepDisplayPaced(TextConsole& console, ShownSummary& shown);
 
 }  // namespace talwnd
