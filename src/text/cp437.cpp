@@ -1,6 +1,7 @@
 #include "text/cp437.h"
 
 #include <array>
+#include <cstring>
 
 namespace talwnd {
 namespace {
@@ -45,6 +46,7 @@ struct Glyph {
     std::array<char, 3> bytes{};
     std::uint8_t length = 0;
 };
+static_assert(sizeof(Glyph) == 4);
 
 constexpr Glyph encode(char16_t code) {
     Glyph glyph;
@@ -76,6 +78,12 @@ constexpr std::array<Glyph, 256> glyphs = [] {
 std::string_view utf8OfCp437(std::uint8_t byte) {
     const Glyph& glyph = glyphs[byte];
     return {glyph.bytes.data(), glyph.length};
+}
+
+std::size_t putUtf8OfCp437(char* out, std::uint8_t byte) {
+    const Glyph& glyph = glyphs[byte];
+    std::memcpy(out, &glyph, sizeof glyph);
+    return glyph.length;
 }
 
 }  // namespace talwnd

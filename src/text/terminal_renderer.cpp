@@ -15,11 +15,12 @@ namespace {
 constexpr std::array<char, 8> ansiOfPcColour = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
 // The longest a refresh can be: per cell a cursor move, a colour change and
-// a three-byte glyph, plus its opening sequences.
+// a three-byte glyph, plus its opening sequences; and the spare byte of the
+// last glyph's four-byte store.
 constexpr std::size_t longestCursorMove = sizeof "\x1b[25;80H" - 1;
 constexpr std::size_t longestColours = sizeof "\x1b[0;5;97;47m" - 1;
 constexpr std::size_t longestRefresh =
-    screenRows * screenColumns * (longestCursorMove + longestColours + 3) + 32;
+    screenRows * screenColumns * (longestCursorMove + longestColours + 3) + 32 + 1;
 static_assert(longestRefresh <= OutputBuffer::capacity);
 
 // Rows are compared as their bytes.
@@ -51,15 +52,21 @@ void appendCursorMove(OutputBuffer& out, TerminalPosition at) {
 }
 
 // Foregrounds 16–31 blink; backgrounds 8–15 show as 0–7.
-void appendColours(OutputBuffer& out, std::uint8_t foreground, std::uint8_t background) {
+std::size_t putColours(char* out, std::uint8_t foreground, std::uint8_t background) {
     const int shade = foreground & 15;
-    out.append("\x1b[0;");
-    if (foreground >= 16) out.append("5;");
-    out.append(shade < 8 ? '3' : '9');
-    out.append(ansiOfPcColour[static_cast<std::size_t>(shade & 7)]);
-    out.append(";4");
-    out.append(ansiOfPcColour[static_cast<std::size_t>(background & 7)]);
-    out.append('m');
+    std::size_t length = 0;
+    for (const char c : std::string_view("\x1b[0;")) out[length++] = c;
+    if (foreground >= 16) {
+        out[length++] = '5';
+        out[length++] = ';';
+    }
+    out[length++] = shade < 8 ? '3' : '9';
+    out[length++] = ansiOfPcColour[static_cast<std::size_t>(shade & 7)];
+    out[length++] = ';';
+    out[length++] = '4';
+    out[length++] = ansiOfPcColour[static_cast<std::size_t>(background & 7)];
+    out[length++] = 'm';
+    return length;
 }
 
 }  // namespace
@@ -82,30 +89,46 @@ void renderChanges(const Screen& screen, TerminalView& view, OutputBuffer& out) 
     }
     const int rows = std::min(screenRows, view.rows);
     const int columns = std::min(screenColumns, view.columns);
+    // The cells go straight into the buffer, which a refresh cannot fill,
+    // and the terminal's state is kept here until the end: the stores of
+    // bytes could otherwise change it, for all the compiler knows.
+    const bool colour = view.colour;
+    const int terminalColumns = view.columns;
+    char* const start = out.bytes.data() + out.length;
+    char* put = start;
+    int cursorRow = view.cursorRow;
+    int cursorColumn = view.cursorColumn;
+    std::uint8_t foreground = view.foreground;
+    std::uint8_t background = view.background;
     for (int row = 1; row <= rows; ++row) {
         const auto& modelRow = screen.cells[static_cast<std::size_t>(row - 1)];
         auto& shownRow = view.shown[static_cast<std::size_t>(row - 1)];
         // Most rows of most refreshes are as shown.
         if (std::memcmp(modelRow.data(), shownRow.data(), sizeof modelRow) == 0) continue;
-        for (int column = 1; column <= columns; ++column) {
-            const Cell& cell = modelRow[static_cast<std::size_t>(column - 1)];
+        // The terminal's bottom-right cell is left out: writing it scrolls some terminals.
+        const int drawn = row == view.rows && columns == view.columns ? columns - 1 : columns;
+        for (int column = 1; column <= drawn; ++column) {
+            const Cell cell = modelRow[static_cast<std::size_t>(column - 1)];
             Cell& shown = shownRow[static_cast<std::size_t>(column - 1)];
-            if (cell == shown || (row == view.rows && column == view.columns)) continue;
-            if (view.cursorRow != row || view.cursorColumn != column) appendCursorMove(out, {row, column});
-            if (view.colour && (cell.foreground != view.foreground || cell.background != view.background)) {
-                appendColours(out, cell.foreground, cell.background);
-                view.foreground = cell.foreground;
-                view.background = cell.background;
+            if (cell == shown) continue;
+            if (cursorRow != row || cursorColumn != column) put += putCursorMove(put, {row, column});
+            if (colour && (cell.foreground != foreground || cell.background != background)) {
+                put += putColours(put, cell.foreground, cell.background);
+                foreground = cell.foreground;
+                background = cell.background;
             }
-            const std::string_view glyph = utf8OfCp437(cell.character);
-            if (glyph.size() == 1) out.append(glyph.front());  // most cells: no call to copy one byte
-            else out.append(glyph);
+            put += putUtf8OfCp437(put, cell.character);
             shown = cell;
             // In the last column the cursor waits to wrap: its place is not certain.
-            view.cursorRow = row;
-            view.cursorColumn = column < view.columns ? column + 1 : 0;
+            cursorRow = row;
+            cursorColumn = column < terminalColumns ? column + 1 : 0;
         }
     }
+    out.length += static_cast<std::size_t>(put - start);
+    view.cursorRow = cursorRow;
+    view.cursorColumn = cursorColumn;
+    view.foreground = foreground;
+    view.background = background;
 }
 
 void renderCursorShown(const Screen& screen, TerminalView& view, OutputBuffer& out) {
@@ -135,13 +158,12 @@ namespace {
 // The lowest of the first `rows` rows with a character other than a blank
 // among its first `columns` cells; 0 for none.
 int lowestRowWithText(const Screen& screen, int rows, int columns) {
-    int lowest = 0;
-    for (int row = 1; row <= rows; ++row) {
+    for (int row = rows; row >= 1; --row) {
         const auto& cells = screen.cells[static_cast<std::size_t>(row - 1)];
         for (std::size_t column = 0; column < static_cast<std::size_t>(columns); ++column)
-            if (cells[column].character != ' ' && cells[column].character != 0) lowest = row;
+            if (cells[column].character != ' ' && cells[column].character != 0) return row;
     }
-    return lowest;
+    return 0;
 }
 
 }  // namespace
