@@ -36,19 +36,22 @@ ThreadPlan planThreads(const RunShape& shape) {
     // Redirected, the refreshes are most of the work, some twice the scan's,
     // and a refresh worker makes them at about half the speed of this thread:
     // they pay only four or more together. With fewer helpers one scan
-    // worker, and this thread makes every refresh; with more, a third of the
-    // helpers scan, and the rest make refreshes (64 MiB, s: on four
-    // processors 0.43 with one scan worker, 0.65 with one and two refresh
-    // workers; on eight 0.41, and 0.31 with two scan and five refresh
-    // workers). A helper for each MiB of log at most: on 8 MiB, 58 ms with six
-    // helpers, 69 with twelve.
+    // worker, and this thread makes every refresh; with more, two thirds of
+    // the helpers make refreshes, eight at most, and the rest scan (64 MiB,
+    // s: on four processors 0.43 with one scan worker, 0.65 with one and two
+    // refresh workers; on eight 0.41, and 0.31 with two scan and five refresh
+    // workers). The helpers past eight refresh workers scan: a log with few
+    // transfers needs them there (1 GiB on 15 processors, s: with transfers
+    // 0.64 with six scan workers and eight refresh workers, 0.67 with four and
+    // eight; without transfers 0.29 and 0.43). A helper for each MiB of log
+    // at most: on 8 MiB, 58 ms with six helpers, 69 with twelve.
     const unsigned paying = static_cast<unsigned>(std::min<std::uint64_t>(helpers, *shape.plainLogSize >> 20));
     if (paying < 6) {
         plan.scanWorkers = 1;
         return plan;
     }
-    plan.scanWorkers = paying / 3;
-    plan.refreshWorkers = std::min(maxRefreshWorkers, paying - plan.scanWorkers);
+    plan.refreshWorkers = std::min(maxRefreshWorkers, paying - paying / 3);
+    plan.scanWorkers = std::min<unsigned>(maxChunkWorkers, paying - plan.refreshWorkers);
     return plan;
 }
 
