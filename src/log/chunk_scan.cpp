@@ -88,7 +88,7 @@ struct ChunkRecords {
             batch->lastTransfer = batch->count - 1;
             batch->uploadAbortsBetween = uploadAborts;
             batch->downloadAbortsBetween = downloadAborts;
-            std::uint16_t* const places = upload ? batch->uploadPlaces.get() : batch->downloadPlaces.get();
+            std::uint16_t* const places = upload ? batch->uploadPlaces : batch->downloadPlaces;
             places[bounds.transfers - 1] = static_cast<std::uint16_t>(batch->lastTransfer);
             return true;
         } catch (const Failure& failure) {
@@ -193,12 +193,21 @@ bool startChunkScan(ChunkScan& scan, LogFile log, std::size_t workerCount, Chunk
         std::min<std::uint64_t>({std::max<std::size_t>(workerCount, 1), maxChunkWorkers, scan.chunkCount}));
     try {
         auto workers = std::make_unique<ChunkWorker[]>(count);
+        // One block for all the batches' records and one for their places,
+        // each with one allocation header: a header on every batch would
+        // touch pages that a small log's batches never reach, each a page
+        // fault (1 MB on tmux: 0.8 ms of allocation, against a scan of 1 ms).
+        const std::size_t batchRecords = count * batchesPerWorker * sizes.records;
+        scan.recordBlock = std::make_unique_for_overwrite<LineRecord[]>(batchRecords);
+        scan.placeBlock = std::make_unique_for_overwrite<std::uint16_t[]>(2 * batchRecords);
+        std::size_t first = 0;  // of the next batch, in records
         for (std::size_t i = 0; i < count; ++i) {
             workers[i].block = std::make_unique_for_overwrite<char[]>(sizes.block);
             for (RecordBatch& batch : workers[i].batches.batches) {
-                batch.records = std::make_unique_for_overwrite<LineRecord[]>(sizes.records);
-                batch.uploadPlaces = std::make_unique_for_overwrite<std::uint16_t[]>(sizes.records);
-                batch.downloadPlaces = std::make_unique_for_overwrite<std::uint16_t[]>(sizes.records);
+                batch.records = &scan.recordBlock[first];
+                batch.uploadPlaces = &scan.placeBlock[2 * first];
+                batch.downloadPlaces = batch.uploadPlaces + sizes.records;
+                first += sizes.records;
             }
         }
         scan.workers = std::move(workers);
@@ -237,8 +246,8 @@ void foldBatchTransfers(TransferTotals& totals, const RecordBatch& batch) {
             addCompletedTransfer(totals, direction, {record.bytes, record.minutes, record.seconds, record.rate});
         }
     };
-    add(Direction::upload, batch.uploadPlaces.get(), batch.bounds.uploads);
-    add(Direction::download, batch.downloadPlaces.get(), batch.bounds.downloads);
+    add(Direction::upload, batch.uploadPlaces, batch.bounds.uploads);
+    add(Direction::download, batch.downloadPlaces, batch.bounds.downloads);
 }
 
 bool takeRecordBatch(RecordReader& reader) {

@@ -55,7 +55,7 @@ inline Direction directionOf(const LineRecord& record) {
 }
 
 struct RecordBatch {
-    std::unique_ptr<LineRecord[]> records;  // ChunkScanSizes::records places
+    LineRecord* records = nullptr;  // ChunkScanSizes::records places, in the scan's record block
     std::size_t count = 0;
     bool chunkEnd = false;  // the last batch of its chunk
     bool dataEnd = false;   // no line follows these records; the chunk ends too
@@ -72,9 +72,10 @@ struct RecordBatch {
     std::uint32_t uploadAbortsBetween = 0;
     std::uint32_t downloadAbortsBetween = 0;
     // The places of the completed transfers of each direction, in order
-    // (bounds.uploads.transfers and bounds.downloads.transfers of them).
-    std::unique_ptr<std::uint16_t[]> uploadPlaces;
-    std::unique_ptr<std::uint16_t[]> downloadPlaces;
+    // (bounds.uploads.transfers and bounds.downloads.transfers of them), in
+    // the scan's place block.
+    std::uint16_t* uploadPlaces = nullptr;
+    std::uint16_t* downloadPlaces = nullptr;
 };
 
 // A batch is small, so that its bounds are narrow: on a terminal, most
@@ -109,6 +110,9 @@ struct ChunkScan {
     std::uint64_t chunkCount = 0;  // of the file's size at start; the last chunk reads on to the end
     std::unique_ptr<ChunkWorker[]> workers;
     std::size_t workerCount = 0;
+    // Every batch's records and transfer places, each kind in one block.
+    std::unique_ptr<LineRecord[]> recordBlock;
+    std::unique_ptr<std::uint16_t[]> placeBlock;
     // Chunks from this offset on are not needed: the data ends, or the scan
     // fails, before any line of theirs.
     std::atomic<std::uint64_t> neededBelow{UINT64_MAX};
