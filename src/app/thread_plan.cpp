@@ -32,25 +32,30 @@ ThreadPlan planThreads(const RunShape& shape) {
             plan.scanWorkers = std::min<unsigned>(maxChunkWorkers, std::max(2u, helpers));
         return plan;
     }
-    if (*shape.plainLogSize < threadedStreamLogSize) return plan;
     // Redirected, the refreshes are most of the work, some twice the scan's,
     // and a refresh worker makes them at about half the speed of this thread:
-    // they pay only four or more together. With fewer helpers one scan
-    // worker, and this thread makes every refresh; with more, two thirds of
-    // the helpers make refreshes, eight at most, and the rest scan (64 MiB,
-    // s: on four processors 0.43 with one scan worker, 0.65 with one and two
-    // refresh workers; on eight 0.41, and 0.31 with two scan and five refresh
-    // workers). The helpers past eight refresh workers scan: a log with few
-    // transfers needs them there (1 GiB on 15 processors, s: with transfers
-    // 0.64 with six scan workers and eight refresh workers, 0.67 with four and
-    // eight; without transfers 0.29 and 0.43). A helper for each MiB of log
-    // at most: on 8 MiB, 58 ms with six helpers, 69 with twelve.
-    const unsigned paying = static_cast<unsigned>(std::min<std::uint64_t>(helpers, *shape.plainLogSize >> 20));
-    if (paying < 6) {
-        plan.scanWorkers = 1;
+    // two of them, beside a scan worker, leave this thread little but the
+    // writing (1 GiB on four processors: 2.32 s with one scan and two
+    // refresh workers, 3.51 s with the scan worker alone). With fewer
+    // helpers one scan worker, and this thread makes every refresh.
+    if (helpers < 3) {
+        if (*shape.plainLogSize >= threadedStreamLogSize) plan.scanWorkers = 1;
         return plan;
     }
-    plan.refreshWorkers = std::min(maxRefreshWorkers, paying - paying / 3);
+    if (*shape.plainLogSize < threadedLogSize) return plan;
+    // Two helpers and one for each 512 KiB of log, so three from 768 KiB;
+    // past about six they gain little (2 MiB, ms: 7.95 with five, 8.01 with
+    // six, 9.19 with eight). About a third of them scan (one of three or
+    // four, two of five to seven), and the rest make refreshes, eight at
+    // most (64 MiB on eight processors, s: 0.41 with one
+    // scan worker, 0.31 with two scan and five refresh workers). The helpers
+    // past eight refresh workers scan: a log with few transfers needs them
+    // there (1 GiB on 15 processors, s: with transfers 0.64 with six scan
+    // workers and eight refresh workers, 0.67 with four and eight; without
+    // transfers 0.29 and 0.43).
+    const unsigned paying =
+        static_cast<unsigned>(std::min<std::uint64_t>(helpers, 2 + (*shape.plainLogSize >> 19)));
+    plan.refreshWorkers = std::min(maxRefreshWorkers, paying - (paying + 1) / 3);
     plan.scanWorkers = std::min<unsigned>(maxChunkWorkers, paying - plan.refreshWorkers);
     return plan;
 }

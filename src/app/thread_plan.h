@@ -25,10 +25,11 @@ struct ThreadPlan {
 //   5.09, 4.58.
 // - Redirected, every refresh is made and written, and a refresh made on
 //   another processor costs about twice one made here, its records and bytes
-//   travelling between the two; so helpers pay only on a larger log, and
-//   later on a busy machine (15 processors, busy: 2 MiB: 17.3 alone, 21.4 with
-//   two scan and four refresh workers; 4 MiB: 41.2, 33.7; 8 MiB: 62.0, 58.0;
-//   16 MiB: 144, 98).
+//   travelling between the two. With three helpers or more, one scan worker
+//   and two refresh workers pay from the same size (15 processors: 512 KiB:
+//   5.54 alone, 5.71 with them; 768 KiB: 7.28, 6.69; 1 MB: 7.82, 6.43). With
+//   fewer, a lone scan worker pays only from 8 MiB (two processors: 1 MB:
+//   10.0 alone, 11.0 with it; 64 MiB: 355, 306).
 inline constexpr std::uint64_t threadedLogSize = std::uint64_t{768} << 10;
 inline constexpr std::uint64_t threadedStreamLogSize = std::uint64_t{8} << 20;
 
