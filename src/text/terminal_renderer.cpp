@@ -51,20 +51,37 @@ void appendCursorMove(OutputBuffer& out, TerminalPosition at) {
     out.append(std::string_view(bytes, putCursorMove(bytes, at)));
 }
 
-// Foregrounds 16–31 blink; backgrounds 8–15 show as 0–7.
-std::size_t putColours(char* out, std::uint8_t foreground, std::uint8_t background) {
+// Foregrounds 16–31 blink; backgrounds 8–15 show as 0–7. From colours the
+// terminal is known to show, neither blinking, only what changes is sent
+// ("\x1b[93m" for a new foreground): the whole set, which resets every
+// attribute first, is more than twice as long.
+std::size_t putColours(char* out, std::uint8_t foreground, std::uint8_t background, std::uint8_t shownForeground,
+                       std::uint8_t shownBackground) {
     const int shade = foreground & 15;
+    const bool changesOnly = shownForeground < 16 && foreground < 16 && shownBackground != unknownColour;
+    const bool newForeground = !changesOnly || foreground != shownForeground;
+    const bool newBackground = !changesOnly || (background & 7) != (shownBackground & 7);
+    if (!newForeground && !newBackground) return 0;
     std::size_t length = 0;
-    for (const char c : std::string_view("\x1b[0;")) out[length++] = c;
-    if (foreground >= 16) {
-        out[length++] = '5';
+    out[length++] = '\x1b';
+    out[length++] = '[';
+    if (!changesOnly) {
+        out[length++] = '0';
         out[length++] = ';';
+        if (foreground >= 16) {
+            out[length++] = '5';
+            out[length++] = ';';
+        }
     }
-    out[length++] = shade < 8 ? '3' : '9';
-    out[length++] = ansiOfPcColour[static_cast<std::size_t>(shade & 7)];
-    out[length++] = ';';
-    out[length++] = '4';
-    out[length++] = ansiOfPcColour[static_cast<std::size_t>(background & 7)];
+    if (newForeground) {
+        out[length++] = shade < 8 ? '3' : '9';
+        out[length++] = ansiOfPcColour[static_cast<std::size_t>(shade & 7)];
+        if (newBackground) out[length++] = ';';
+    }
+    if (newBackground) {
+        out[length++] = '4';
+        out[length++] = ansiOfPcColour[static_cast<std::size_t>(background & 7)];
+    }
     out[length++] = 'm';
     return length;
 }
@@ -113,7 +130,7 @@ void renderChanges(const Screen& screen, TerminalView& view, OutputBuffer& out) 
             if (cell == shown) continue;
             if (cursorRow != row || cursorColumn != column) put += putCursorMove(put, {row, column});
             if (colour && (cell.foreground != foreground || cell.background != background)) {
-                put += putColours(put, cell.foreground, cell.background);
+                put += putColours(put, cell.foreground, cell.background, foreground, background);
                 foreground = cell.foreground;
                 background = cell.background;
             }

@@ -65,7 +65,7 @@ TEST(TerminalRenderer, FirstRefreshAfterClearErasesAndDrawsEveryCell) {
     view.clearFirst = true;
     EXPECT_EQ(render(console, view),
               "\x1b[?25l\x1b[0m\x1b[2J"
-              "\x1b[1;1H\x1b[0;31;40mab\x1b[0;37;40m "
+              "\x1b[1;1H\x1b[0;31;40mab\x1b[37m "
               "\x1b[2;1H  ");
 }
 
@@ -81,7 +81,7 @@ TEST(TerminalRenderer, LaterRefreshesWriteOnlyTheChangedCells) {
     writeText(console, "23");
     placeCursor(console, 11, 5);
     writeText(console, "\xCD");
-    EXPECT_EQ(render(console, view), "\x1b[9;20H\x1b[0;93;40m23\x1b[11;5H\xE2\x95\x90");
+    EXPECT_EQ(render(console, view), "\x1b[9;20H\x1b[93m23\x1b[11;5H\xE2\x95\x90");
 }
 
 TEST(TerminalRenderer, PcColoursBecomeTheirAnsiCodes) {
@@ -104,6 +104,37 @@ TEST(TerminalRenderer, PcColoursBecomeTheirAnsiCodes) {
         TerminalView view = viewOfSize(1, 2);
         EXPECT_EQ(render(console, view), std::string("\x1b[?25l\x1b[1;1H\x1b[") + c.sequence + "mx")
             << c.foreground << " on " << c.background;
+    }
+}
+
+// From known colours only what changes is sent; blinking on either side
+// takes the whole set, which resets every attribute.
+TEST(TerminalRenderer, AColourChangeSendsOnlyWhatChanges) {
+    const struct {
+        int foreground;
+        int background;
+        const char* before;  // the whole set of the first cell's colours
+        int nextForeground;
+        int nextBackground;
+        const char* change;
+    } cases[] = {
+        {7, 0, "0;37;40", 14, 0, "\x1b[93m"},
+        {7, 0, "0;37;40", 7, 1, "\x1b[44m"},
+        {7, 0, "0;37;40", 4, 6, "\x1b[31;43m"},
+        {7, 0, "0;37;40", 7, 8, ""},  // background 8 shows as 0
+        {7, 0, "0;37;40", 20, 0, "\x1b[0;5;31;40m"},
+        {20, 0, "0;5;31;40", 4, 0, "\x1b[0;31;40m"},
+        {20, 0, "0;5;31;40", 17, 0, "\x1b[0;5;34;40m"},
+    };
+    for (const auto& c : cases) {
+        TextConsole console;
+        setColour(console, c.foreground, c.background, 0);
+        writeText(console, "x");
+        setColour(console, c.nextForeground, c.nextBackground, 0);
+        writeText(console, "y");
+        TerminalView view = viewOfSize(1, 3);
+        EXPECT_EQ(render(console, view), std::string("\x1b[?25l\x1b[1;1H\x1b[") + c.before + "mx" + c.change + "y")
+            << c.foreground << " on " << c.background << " to " << c.nextForeground << " on " << c.nextBackground;
     }
 }
 
