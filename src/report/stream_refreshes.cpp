@@ -1,6 +1,7 @@
 #include "report/stream_refreshes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -17,11 +18,12 @@ void makeBatches(RefreshWorker& worker) {
             awaitInSteps([&] { return batchWaiting(worker.refreshes); });
             const RefreshBatch& batch = batchToTake(worker.refreshes);
             awaitInSteps([&] { return placeFree(worker.bytes); });
-            std::vector<char>& bytes = batchToFill(worker.bytes).bytes;
-            bytes.clear();
+            RefreshBytes& bytes = batchToFill(worker.bytes);
+            bytes.length = 0;
             const auto append = [&](const TransferTotals& totals) {
                 const std::string_view refresh = streamBytes(worker.summary, totals);
-                bytes.insert(bytes.end(), refresh.begin(), refresh.end());
+                std::memcpy(bytes.bytes + bytes.length, refresh.data(), refresh.size());
+                bytes.length += refresh.size();
             };
             for (std::size_t i = 0; i < batch.runCount; ++i) {
                 const RefreshRun& run = batch.runs[i];
@@ -49,8 +51,8 @@ RefreshWorker& workerOf(StreamRefreshes& refreshes, std::uint64_t batch) {
 void writeOldestBatch(TextConsole& console, StreamRefreshes& refreshes) {
     RefreshWorker& worker = workerOf(refreshes, refreshes.batchesWritten);
     for (int i = 0; i < 2000 && !batchWaiting(worker.bytes); ++i) std::this_thread::yield();
-    const std::vector<char>& bytes = batchToTake(worker.bytes).bytes;
-    writeText(console, {bytes.data(), bytes.size()});
+    const RefreshBytes& bytes = batchToTake(worker.bytes);
+    writeText(console, {bytes.bytes, bytes.length});
     giveBack(worker.bytes);
     ++refreshes.batchesWritten;
 }
@@ -90,15 +92,21 @@ RefreshRun& nextRun(TextConsole& console, StreamRefreshes& refreshes, std::size_
 
 void startStreamRefreshes(StreamRefreshes& refreshes, std::size_t workerCount) {
     refreshes.workers = std::make_unique<RefreshWorker[]>(workerCount);
+    // A worker's buffers are whole before it starts: it allocates nothing.
+    // Each kind is one block with one allocation header, as a header on
+    // every batch would touch pages that a small log's batches never reach.
+    const std::size_t batchCount = workerCount * batchesPerRefreshWorker;
+    refreshes.runBlock = std::make_unique_for_overwrite<RefreshRun[]>(batchCount * refreshesPerBatch);
+    refreshes.recordBlock = std::make_unique_for_overwrite<LineRecord[]>(batchCount * refreshesPerBatch);
+    refreshes.byteBlock = std::make_unique_for_overwrite<char[]>(batchCount * bytesPerRefreshBatch);
     for (std::size_t i = 0; i < workerCount; ++i) {
-        // A worker's buffers are whole before it starts: it allocates nothing.
         RefreshWorker& worker = refreshes.workers[i];
-        for (RefreshBatch& batch : worker.refreshes.batches) {
-            batch.runs = std::make_unique_for_overwrite<RefreshRun[]>(refreshesPerBatch);
-            batch.records = std::make_unique_for_overwrite<LineRecord[]>(refreshesPerBatch);
+        for (std::size_t j = 0; j < batchesPerRefreshWorker; ++j) {
+            const std::size_t batch = i * batchesPerRefreshWorker + j;
+            worker.refreshes.batches[j].runs = &refreshes.runBlock[batch * refreshesPerBatch];
+            worker.refreshes.batches[j].records = &refreshes.recordBlock[batch * refreshesPerBatch];
+            worker.bytes.batches[j].bytes = &refreshes.byteBlock[batch * bytesPerRefreshBatch];
         }
-        for (RefreshBytes& batch : worker.bytes.batches)
-            batch.bytes.reserve(refreshesPerBatch * sizeof(ScreenSummary::stream));
         try {
             worker.thread = std::thread(makeBatches, std::ref(worker));
         } catch (const std::system_error&) {

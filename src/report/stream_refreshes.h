@@ -11,7 +11,6 @@
 #include <memory>
 #include <span>
 #include <thread>
-#include <vector>
 
 #include "base/batch_ring.h"
 #include "log/chunk_scan.h"
@@ -45,15 +44,19 @@ struct RefreshRun {
 // A run has one refresh at least, and its records are its refreshes at most:
 // refreshesPerBatch places of each are enough.
 struct RefreshBatch {
-    std::unique_ptr<RefreshRun[]> runs;
-    std::unique_ptr<LineRecord[]> records;
+    RefreshRun* runs = nullptr;  // in the refreshes' run block
+    LineRecord* records = nullptr;  // in their record block
     std::size_t runCount = 0;
     std::size_t recordCount = 0;
     std::size_t refreshesAtMost = 0;
 };
 
+// Room for the bytes of refreshesPerBatch refreshes.
+inline constexpr std::size_t bytesPerRefreshBatch = refreshesPerBatch * sizeof(ScreenSummary::stream);
+
 struct RefreshBytes {
-    std::vector<char> bytes;  // keeps its capacity
+    char* bytes = nullptr;  // bytesPerRefreshBatch of them, in the refreshes' byte block
+    std::size_t length = 0;
 };
 
 // The run's thread hands a worker batches of refreshes through one ring, and
@@ -69,6 +72,10 @@ struct RefreshWorker {
 struct StreamRefreshes {
     std::unique_ptr<RefreshWorker[]> workers;
     std::size_t workerCount = 0;
+    // Every batch's runs, records and bytes, each kind in one block.
+    std::unique_ptr<RefreshRun[]> runBlock;
+    std::unique_ptr<LineRecord[]> recordBlock;
+    std::unique_ptr<char[]> byteBlock;
     // Batch b goes to worker b mod workerCount; batches are numbered in the
     // order of their refreshes.
     std::uint64_t batchesHandedOver = 0;
