@@ -47,12 +47,12 @@ ThreadPlan planThreads(const RunShape& shape) {
     // past about six they gain little (2 MiB, ms: 7.95 with five, 8.01 with
     // six, 9.19 with eight). About a third of them scan (one of three or
     // four, two of five to seven), and the rest make refreshes, eight at
-    // most (64 MiB on eight processors, s: 0.41 with one
-    // scan worker, 0.31 with two scan and five refresh workers). The helpers
-    // past eight refresh workers scan: a log with few transfers needs them
-    // there (1 GiB on 15 processors, s: with transfers 0.64 with six scan
-    // workers and eight refresh workers, 0.67 with four and eight; without
-    // transfers 0.29 and 0.43).
+    // most (64 MiB on eight processors, s: 0.41 with one scan worker, 0.31
+    // with two scan and five refresh workers). The helpers past eight
+    // refresh workers scan: a log with few transfers needs them there (1 GiB
+    // on 15 processors, s: with transfers 0.64 with six scan workers and
+    // eight refresh workers, 0.67 with four and eight; without transfers
+    // 0.29 and 0.43).
     const unsigned paying =
         static_cast<unsigned>(std::min<std::uint64_t>(helpers, 2 + (*shape.plainLogSize >> 19)));
     plan.refreshWorkers = std::min(maxRefreshWorkers, paying - (paying + 1) / 3);

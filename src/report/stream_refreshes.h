@@ -44,7 +44,7 @@ struct RefreshRun {
 // A run has one refresh at least, and its records are its refreshes at most:
 // refreshesPerBatch places of each are enough.
 struct RefreshBatch {
-    RefreshRun* runs = nullptr;  // in the refreshes' run block
+    RefreshRun* runs = nullptr;     // in the refreshes' run block
     LineRecord* records = nullptr;  // in their record block
     std::size_t runCount = 0;
     std::size_t recordCount = 0;
@@ -65,7 +65,7 @@ struct RefreshBytes {
 struct RefreshWorker {
     BatchRing<RefreshBatch, batchesPerRefreshWorker> refreshes;  // filled by the run's thread
     BatchRing<RefreshBytes, batchesPerRefreshWorker> bytes;      // filled by the worker
-    ScreenSummary summary;                 // the worker's own texts, used by it alone
+    ScreenSummary summary;                                       // the worker's own texts, used by it alone
     std::thread thread;
 };
 
