@@ -65,12 +65,19 @@ namespace detail {
 
 inline bool ordinaryByte(char byte) { return byte != '\r' && byte != '\n'; }
 
-// Adds the bytes of [from, to) that are not NULs to the line.
-inline void keepBytes(LineSplit& split, const char* from, const char* to, std::uint64_t offset, bool nuls) {
+// Adds the bytes of [from, to) that are not NULs to the line; the block's
+// bytes run on to `readable`.
+inline void keepBytes(LineSplit& split, const char* from, const char* to, const char* readable,
+                      std::uint64_t offset, bool nuls) {
     if (!nuls) {
         const std::size_t count = static_cast<std::size_t>(to - from);
         const std::size_t taken = std::min(count, keptLineBytes - split.line.length);
-        std::memcpy(split.line.bytes.data() + split.line.length, from, taken);
+        // A line that starts here is copied in one fixed-size move, which
+        // takes no call; what it copies past the line's end is not kept.
+        if (split.line.length == 0 && readable - from >= static_cast<std::ptrdiff_t>(keptLineBytes))
+            std::memcpy(split.line.bytes.data(), from, keptLineBytes);
+        else
+            std::memcpy(split.line.bytes.data() + split.line.length, from, taken);
         split.line.length = static_cast<std::uint8_t>(split.line.length + taken);
         split.afterLineFeed = to[-1] == '\n';
         split.lastOrdinary = ordinaryByte(to[-1]);
@@ -119,7 +126,7 @@ SplitEnd splitBlock(LineSplit& split, std::span<const char> block, std::uint64_t
         }
         const void* found = std::memchr(position, '\r', static_cast<std::size_t>(end - position));
         const char* const lineEnd = found ? static_cast<const char*>(found) : end;
-        if (lineEnd != position) detail::keepBytes(split, position, lineEnd, offsetOf(position), nuls);
+        if (lineEnd != position) detail::keepBytes(split, position, lineEnd, data + block.size(), offsetOf(position), nuls);
         if (found == nullptr) break;
         position = lineEnd + 1;
         const std::uint64_t at = offsetOf(lineEnd);

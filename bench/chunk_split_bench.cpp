@@ -1,0 +1,48 @@
+// Cost per line of splitting a block of the log into its lines, as a scan
+// worker does: lines of a log without transfers (connect and date lines),
+// and lines of transfers; each handed to a `take` that only looks at the
+// first byte, so that the split's own cost shows.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "log/chunk_split.h"
+
+namespace talwnd {
+namespace {
+
+std::string blockOf(std::string_view lines, std::size_t size) {
+    std::string block;
+    while (block.size() + lines.size() <= size) block += lines;
+    return block;
+}
+
+void splitEach(benchmark::State& state, const std::string& block) {
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        LineSplit split = splitAtLogStart();
+        splitBlock(split, block, 0, {std::size_t{1} << 18, UINT64_MAX}, [&](const LogLine& line) {
+            lines += line.bytes[0] == 'D';
+            return true;
+        });
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(std::count(block.begin(), block.end(), '\r')));
+}
+
+void BM_SplitLinesWithoutTransfers(benchmark::State& state) {
+    static const std::string block = blockOf(
+        "C Connect 28800/ARQ/V42BIS to NORTHERN LIGHTS BBS\r\nD 12-20-2026 Bimodem 1.25 session log\r\n"
+        "C Connect 9600/ARQ to MIDNIGHT EXPRESS\r\n",
+        32 << 10);
+    splitEach(state, block);
+}
+BENCHMARK(BM_SplitLinesWithoutTransfers);
+
+}  // namespace
+}  // namespace talwnd
