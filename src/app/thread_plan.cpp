@@ -46,13 +46,13 @@ ThreadPlan planThreads(const RunShape& shape) {
     // Two helpers and one for each 512 KiB of log, so three from 768 KiB;
     // past about six they gain little (2 MiB, ms: 7.95 with five, 8.01 with
     // six, 9.19 with eight). About a third of them scan (one of three or
-    // four, two of five to seven), and the rest make refreshes, eight at
+    // four, two of five to seven), and the rest make refreshes, seven at
     // most (64 MiB on eight processors, s: 0.41 with one scan worker, 0.31
-    // with two scan and five refresh workers). The helpers past eight
-    // refresh workers scan: a log with few transfers needs them there (1 GiB
-    // on 15 processors, s: with transfers 0.64 with six scan workers and
-    // eight refresh workers, 0.67 with four and eight; without transfers
-    // 0.29 and 0.43).
+    // with two scan and five refresh workers). The helpers past seven
+    // refresh workers scan: a log with few transfers needs them there, and
+    // one with many loses little (1 GiB on 15 processors, medians in s, with
+    // six scan and eight refresh workers, seven and seven, eight and six:
+    // with transfers 0.59, 0.62, 0.72; without transfers 0.32, 0.26, 0.24).
     const unsigned paying =
         static_cast<unsigned>(std::min<std::uint64_t>(helpers, 2 + (*shape.plainLogSize >> 19)));
     plan.refreshWorkers = std::min(maxRefreshWorkers, paying - (paying + 1) / 3);

@@ -30,7 +30,7 @@ static_assert(ChunkScanSizes{}.records <= refreshesPerBatch);
 // 1.46 s with two of 512).
 inline constexpr std::size_t batchesPerRefreshWorker = 6;
 // Each worker's buffers, its batches' records and bytes, take some 250 KiB.
-inline constexpr unsigned maxRefreshWorkers = 8;
+inline constexpr unsigned maxRefreshWorkers = 7;
 
 // Without records, the refresh of `totals`; with them, `totals` are those
 // before the first record, a completed transfer, and the refreshes are those
