@@ -70,15 +70,7 @@ inline bool ordinaryByte(char byte) { return byte != '\r' && byte != '\n'; }
 inline void keepBytes(LineSplit& split, const char* from, const char* to, const char* readable,
                       std::uint64_t offset, bool nuls) {
     if (!nuls) {
-        const std::size_t count = static_cast<std::size_t>(to - from);
-        const std::size_t taken = std::min(count, keptLineBytes - split.line.length);
-        // A line that starts here is copied in one fixed-size move, which
-        // takes no call; what it copies past the line's end is not kept.
-        if (split.line.length == 0 && readable - from >= static_cast<std::ptrdiff_t>(keptLineBytes))
-            std::memcpy(split.line.bytes.data(), from, keptLineBytes);
-        else
-            std::memcpy(split.line.bytes.data() + split.line.length, from, taken);
-        split.line.length = static_cast<std::uint8_t>(split.line.length + taken);
+        keepInLine(split.line, from, static_cast<std::size_t>(to - from), static_cast<std::size_t>(readable - from));
         split.afterLineFeed = to[-1] == '\n';
         split.lastOrdinary = ordinaryByte(to[-1]);
         split.lastOffset = offset + static_cast<std::uint64_t>(to - 1 - from);

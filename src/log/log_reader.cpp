@@ -29,11 +29,6 @@ bool refill(LogReader& reader) {
 
 bool atEnd(LogReader& reader) { return reader.position == reader.end && !refill(reader); }
 
-void keep(LogLine& line, const char* bytes, std::size_t count) {
-    const std::size_t taken = std::min(count, keptLineBytes - line.length);
-    std::memcpy(line.bytes.data() + line.length, bytes, taken);
-    line.length = static_cast<std::uint8_t>(line.length + taken);
-}
 
 }  // namespace
 
@@ -51,7 +46,7 @@ bool readLine(LogReader& reader, LogLine& line) {
         const void* found = std::memchr(start, '\r', available);
         const std::size_t content =
             found ? static_cast<std::size_t>(static_cast<const char*>(found) - start) : available;
-        keep(line, start, content);
+        keepInLine(line, start, content, available);
         if (content != 0) afterLineFeed = start[content - 1] == '\n';
         reader.position += content;
         if (found == nullptr) {
@@ -63,7 +58,7 @@ bool readLine(LogReader& reader, LogLine& line) {
             reader.lineFeedMayFollow = true;
             return true;
         }
-        keep(line, "\r", 1);
+        keepInLine(line, "\r", 1, 1);
         afterLineFeed = false;
         if (atEnd(reader)) return true;
     }

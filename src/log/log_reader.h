@@ -4,9 +4,11 @@
 // carriage return right after such a line feed, stay in the line. NUL bytes
 // are dropped before anything else, and the data ends at the first 1Ah.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -22,6 +24,19 @@ struct LogLine {
     std::array<char, keptLineBytes> bytes{};
     std::uint8_t length = 0;  // of the kept part
 };
+
+// Adds what fits of the `count` bytes to the line; `readable` bytes from
+// `bytes` on may be read. A line that starts here is copied in one
+// fixed-size move, which takes no call; what that copies past the bytes is
+// not kept.
+inline void keepInLine(LogLine& line, const char* bytes, std::size_t count, std::size_t readable) {
+    const std::size_t taken = std::min(count, keptLineBytes - line.length);
+    if (line.length == 0 && readable >= keptLineBytes)
+        std::memcpy(line.bytes.data(), bytes, keptLineBytes);
+    else
+        std::memcpy(line.bytes.data() + line.length, bytes, taken);
+    line.length = static_cast<std::uint8_t>(line.length + taken);
+}
 
 struct LogReader {
     LogFile log;
