@@ -29,7 +29,6 @@ bool refill(LogReader& reader) {
 
 bool atEnd(LogReader& reader) { return reader.position == reader.end && !refill(reader); }
 
-
 }  // namespace
 
 bool readLine(LogReader& reader, LogLine& line) {

@@ -22,7 +22,7 @@ inline constexpr std::size_t keptLineBytes = 37;
 
 struct LogLine {
     std::array<char, keptLineBytes> bytes{};
-    std::uint8_t length = 0;  // of the kept part
+    std::uint8_t length = 0;  // of the kept part; the bytes after it mean nothing
 };
 
 // Adds what fits of the `count` bytes to the line; `readable` bytes from
