@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "log/chunk_scan.h"
+#include "log_lines.h"
 
 namespace talwnd {
 namespace {
@@ -63,9 +64,7 @@ void scanEach(benchmark::State& state, std::string_view lines) {
 }
 
 void BM_ChunkScanWithoutTransfers(benchmark::State& state) {
-    scanEach(state,
-             "C Connect 28800/ARQ/V42BIS to NORTHERN LIGHTS BBS\r\nD 12-20-2026 Bimodem 1.25 session log\r\n"
-             "C Connect 9600/ARQ to MIDNIGHT EXPRESS\r\n");
+    scanEach(state, linesWithoutTransfers);
 }
 BENCHMARK(BM_ChunkScanWithoutTransfers)->Arg(1)->Arg(2)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "log/chunk_split.h"
+#include "log_lines.h"
 
 namespace talwnd {
 namespace {
@@ -36,10 +37,7 @@ void splitEach(benchmark::State& state, const std::string& block) {
 }
 
 void BM_SplitLinesWithoutTransfers(benchmark::State& state) {
-    static const std::string block = blockOf(
-        "C Connect 28800/ARQ/V42BIS to NORTHERN LIGHTS BBS\r\nD 12-20-2026 Bimodem 1.25 session log\r\n"
-        "C Connect 9600/ARQ to MIDNIGHT EXPRESS\r\n",
-        32 << 10);
+    static const std::string block = blockOf(linesWithoutTransfers, 32 << 10);
     splitEach(state, block);
 }
 BENCHMARK(BM_SplitLinesWithoutTransfers);
