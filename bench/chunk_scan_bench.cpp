@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "log/chunk_scan.h"
+#include "speed/chunk_scan.h"
 #include "log_lines.h"
 
 namespace talwnd {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "log/chunk_split.h"
+#include "speed/chunk_split.h"
 #include "log_lines.h"
 
 namespace talwnd {

@@ -17,7 +17,7 @@
 
 #include "base/failure.h"
 #include "check.h"
-#include "log/chunk_scan.h"
+#include "speed/chunk_scan.h"
 #include "log/log_file.h"
 #include "log/log_reader.h"
 #include "log/log_scanner.h"

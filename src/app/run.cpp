@@ -4,18 +4,18 @@
 #include <memory>
 #include <new>
 
-#include "app/thread_plan.h"
+#include "speed/thread_plan.h"
 #include "base/failure.h"
 #include "cmdline/command_line.h"
 #include "cmdline/switch_scan.h"
-#include "log/chunk_scan.h"
+#include "speed/chunk_scan.h"
 #include "log/log_reader.h"
 #include "log/log_scanner.h"
 #include "report/ansi_file.h"
 #include "report/history_file.h"
 #include "report/report_texts.h"
 #include "report/screen_summary.h"
-#include "report/stream_refreshes.h"
+#include "speed/stream_refreshes.h"
 #include "text/date_text.h"
 #include "text/environment.h"
 

@@ -1,6 +1,6 @@
 #include "report/figure_showing.h"
 
-#include "report/stream_refreshes.h"
+#include "speed/stream_refreshes.h"
 #include "text/display.h"
 
 namespace talwnd {

@@ -14,7 +14,7 @@
 #include <chrono>
 #include <span>
 
-#include "log/chunk_scan.h"
+#include "speed/chunk_scan.h"
 #include "log/transfer_totals.h"
 #include "report/screen_summary.h"
 #include "text/text_console.h"

@@ -10,7 +10,7 @@
 #include <limits>
 #include <string_view>
 
-#include "log/record_bounds.h"
+#include "speed/record_bounds.h"
 #include "log/transfer_totals.h"
 #include "text/short_text.h"
 #include "text/text_console.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "log/record_bounds.h"
+#include "speed/record_bounds.h"
 #include "log/transfer_totals.h"
 
 namespace talwnd::testing {

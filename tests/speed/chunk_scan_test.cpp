@@ -1,4 +1,4 @@
-#include "log/chunk_scan.h"
+#include "speed/chunk_scan.h"
 
 #include <gtest/gtest.h>
 

@@ -23,11 +23,11 @@
 #include <span>
 #include <thread>
 
-#include "base/batch_ring.h"
+#include "speed/batch_ring.h"
 #include "base/failure.h"
 #include "log/log_file.h"
 #include "log/log_scanner.h"
-#include "log/record_bounds.h"
+#include "speed/record_bounds.h"
 #include "log/transfer_totals.h"
 
 namespace talwnd {

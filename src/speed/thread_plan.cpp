@@ -1,4 +1,4 @@
-#include "app/thread_plan.h"
+#include "speed/thread_plan.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "log/chunk_scan.h"
-#include "report/stream_refreshes.h"
+#include "speed/chunk_scan.h"
+#include "speed/stream_refreshes.h"
 
 namespace talwnd {
 

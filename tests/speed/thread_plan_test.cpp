@@ -1,4 +1,4 @@
-#include "app/thread_plan.h"
+#include "speed/thread_plan.h"
 
 #include <sched.h>
 #include <sys/wait.h>

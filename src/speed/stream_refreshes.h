@@ -12,8 +12,8 @@
 #include <span>
 #include <thread>
 
-#include "base/batch_ring.h"
-#include "log/chunk_scan.h"
+#include "speed/batch_ring.h"
+#include "speed/chunk_scan.h"
 #include "log/transfer_totals.h"
 #include "report/screen_summary.h"
 #include "text/text_console.h"

@@ -1,4 +1,4 @@
-#include "log/record_bounds.h"
+#include "speed/record_bounds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "log/chunk_split.h"
+#include "speed/chunk_split.h"
 
 namespace talwnd {
 

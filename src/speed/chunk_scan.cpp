@@ -1,4 +1,4 @@
-#include "log/chunk_scan.h"
+#include "speed/chunk_scan.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,7 +6,7 @@
 #include <span>
 #include <system_error>
 
-#include "log/chunk_split.h"
+#include "speed/chunk_split.h"
 
 namespace talwnd {
 namespace {

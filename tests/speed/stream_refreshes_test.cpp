@@ -1,4 +1,4 @@
-#include "report/stream_refreshes.h"
+#include "speed/stream_refreshes.h"
 
 #include <gtest/gtest.h>
 
