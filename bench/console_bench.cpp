@@ -15,9 +15,10 @@
 #include <memory>
 #include <thread>
 
+#include "app/display_kinds.h"
 #include "log/transfer_totals.h"
-#include "report/figure_showing.h"
-#include "report/screen_summary.h"
+#include "report/summary_figures.h"
+#include "report/summary_frame.h"
 #include "text/stream_display.h"
 #include "text/terminal_display.h"
 #include "text/terminal_renderer.h"
@@ -31,23 +32,22 @@ void addTransfer(TransferTotals& totals, int i) {
                          {12345 + i % 1000, static_cast<float>(i % 7), static_cast<float>(i % 60), 1650.5 + i % 100});
 }
 
-void refreshLoop(benchmark::State& state, TextConsole& console, const FigureShowing& showing) {
+void refreshLoop(benchmark::State& state, TextConsole& console, const DisplayKind& kind) {
     TransferTotals totals;
-    auto shown = std::make_unique<ShownSummary>();
-    shown->showing = &showing;
+    auto live = std::make_unique<LiveSummary>(console, &kind);
     clearScreen(console);
     drawFrame(console, "03-07-1991");
     int i = 0;
     for (auto _ : state) {
         addTransfer(totals, ++i);
-        refreshSummary(console, *shown, totals);
+        refreshSummary(*live, totals);
     }
-    bringDisplayUpToDate(console, *shown);
+    bringDisplayUpToDate(*live);
 }
 
 void BM_RefreshModelOnly(benchmark::State& state) {
     TextConsole console;
-    refreshLoop(state, console, figuresOnModel);
+    refreshLoop(state, console, modelOnlyKind);
 }
 BENCHMARK(BM_RefreshModelOnly);
 
@@ -56,7 +56,7 @@ void BM_RefreshRedirected(benchmark::State& state) {
     auto display = std::make_unique<StreamDisplay>();
     TextConsole console;
     openStreamDisplay(console, *display, sink);
-    refreshLoop(state, console, figuresOnStream);
+    refreshLoop(state, console, streamKind);
     closeDisplay(console);
     ::close(sink);
 }
@@ -77,7 +77,7 @@ void BM_RefreshTerminal(benchmark::State& state) {
         auto display = std::make_unique<TerminalDisplay>();
         TextConsole console;
         openTerminalDisplay(console, *display, program, program);
-        refreshLoop(state, console, figuresOnTerminal);
+        refreshLoop(state, console, terminalKind);
         closeDisplay(console);
     }
     done = true;

@@ -44,16 +44,16 @@ void numberToTextUploadMinutes(benchmark::State& state) {
     run(state, uploadMinutes, [](float v) { return numberToText(v); });
 }
 void fieldTransferCount(benchmark::State& state) {
-    run(state, transferCounts, [](double v) { return formatNumericField(countField, v); });
+    run(state, transferCounts, [](double v) { return formatNumericField(countFormat, v); });
 }
 void fieldByteTotal(benchmark::State& state) {
-    run(state, byteTotals, [](std::int32_t v) { return formatNumericField(byteField, v); });
+    run(state, byteTotals, [](std::int32_t v) { return formatNumericField(byteFormat, v); });
 }
 void fieldAverageRate(benchmark::State& state) {
-    run(state, averageRates, [](double v) { return formatNumericField(rateField, v); });
+    run(state, averageRates, [](double v) { return formatNumericField(rateFormat, v); });
 }
 void fieldUploadMinutes(benchmark::State& state) {
-    run(state, uploadMinutes, [](float v) { return formatNumericField(minutesField, v); });
+    run(state, uploadMinutes, [](float v) { return formatNumericField(minutesFormat, v); });
 }
 
 BENCHMARK(numberToTextTransferCount);

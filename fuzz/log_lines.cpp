@@ -1,6 +1,6 @@
 #include "log_lines.h"
 
-#include "log/log_reader.h"
+#include "log/log_line.h"
 
 namespace talwnd::fuzz {
 

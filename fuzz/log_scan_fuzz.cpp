@@ -1,5 +1,5 @@
 // The whole scan of an arbitrary log, then the report texts and the history
-// block. The reader splits the log into the lines that its bytes define; the
+// block. The split gives the log the lines that its bytes define; the
 // scan ends normally or with "Overflow" or "Type mismatch" from a field or a
 // total, and comes out the same whatever the size of the read buffer; the
 // summary is refreshed once per completed transfer; and every report text
@@ -17,9 +17,8 @@
 
 #include "base/failure.h"
 #include "check.h"
-#include "speed/chunk_scan.h"
+#include "log/line_split.h"
 #include "log/log_file.h"
-#include "log/log_reader.h"
 #include "log/log_scanner.h"
 #include "log/transfer_totals.h"
 #include "log_lines.h"
@@ -27,6 +26,7 @@
 #include "report/history_file.h"
 #include "report/report_texts.h"
 #include "report_checks.h"
+#include "speed/chunk_scan.h"
 #include "text/text_console.h"
 
 namespace talwnd::fuzz {
@@ -62,32 +62,54 @@ std::string readAndRemove(const char* name) {
 }
 
 void checkLines(const std::uint8_t* data, std::size_t size, std::size_t bufferSize) {
+    const std::vector<std::string> expected = logLines({reinterpret_cast<const char*>(data), size});
+    std::size_t found = 0;
+    const auto take = [&](const LogLine& line) {
+        require(found < expected.size(), "the split finds no line beyond the data");
+        require(std::string_view(line.bytes.data(), line.length) == expected[found++],
+                "the split keeps each line's bytes");
+        return true;
+    };
     std::vector<char> buffer(bufferSize);
-    LogReader reader{openLog(), buffer};
-    LogLine line;
-    for (const std::string& expected : logLines({reinterpret_cast<const char*>(data), size})) {
-        require(readLine(reader, line), "the reader finds every line");
-        require(std::string_view(line.bytes.data(), line.length) == expected, "the reader keeps each line's bytes");
+    LogFile log = openLog();
+    LineSplit split = splitAtLogStart();
+    EveryLineEnd lineEnds;
+    for (;;) {
+        const std::size_t count = readLogBlock(log, buffer);
+        if (count == 0) {
+            splitAtFileEnd(split, take);
+            break;
+        }
+        if (splitBlock(split, std::span(buffer).first(count), lineEnds, take) == SplitEnd::dataEnd) break;
     }
-    require(!readLine(reader, line), "the reader finds no line beyond the data");
-    closeLog(reader.log);
+    closeLog(log);
+    require(found == expected.size(), "the split finds every line");
 }
 
 Scan scanWithBuffer(std::size_t bufferSize) {
     std::vector<char> buffer(bufferSize);
-    LogReader reader{openLog(), buffer};
+    LogFile log = openLog();
     Scan scan;
     resetTotals(scan.totals);
+    const auto refresh = [&](const TransferTotals& totals) {
+        ++scan.refreshes;
+        require(totals.uploads.transfers + totals.downloads.transfers == scan.refreshes,
+                "the summary is refreshed after every completed transfer");
+    };
     try {
-        scanLog(reader, scan.totals, [&](const TransferTotals& totals) {
-            ++scan.refreshes;
-            require(totals.uploads.transfers + totals.downloads.transfers == scan.refreshes,
-                    "the summary is refreshed after every completed transfer");
-        });
+        LogScan logScan;
+        for (;;) {
+            const std::size_t count = readLogBlock(log, buffer);
+            if (count == 0) {
+                scanFileEnd(logScan, scan.totals, refresh);
+                break;
+            }
+            if (!scanBlock(logScan, scan.totals, std::span<const char>(buffer).first(count), refresh)) break;
+        }
     } catch (const Failure& failure) {
         scan.failure = failure;
     }
-    closeLog(reader.log);
+    closeLog(log);
     return scan;
 }
 
@@ -112,27 +134,10 @@ Scan scanInChunks(std::size_t chunk) {
     return scan;
 }
 
-template <class T>
-bool sameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-bool sameTotals(const TransferTotals& a, const TransferTotals& b) {
-    const UploadTotals& u = a.uploads;
-    const UploadTotals& v = b.uploads;
-    const DownloadTotals& d = a.downloads;
-    const DownloadTotals& e = b.downloads;
-    return sameBits(u.transfers, v.transfers) && sameBits(u.bytes, v.bytes) && sameBits(u.aborts, v.aborts) &&
-           sameBits(u.rateSum, v.rateSum) && sameBits(u.minutes, v.minutes) && sameBits(u.seconds, v.seconds) &&
-           sameBits(d.transfers, e.transfers) && sameBits(d.bytes, e.bytes) && sameBits(d.aborts, e.aborts) &&
-           sameBits(d.rateSum, e.rateSum) && sameBits(d.minutes, e.minutes) && sameBits(d.seconds, e.seconds) &&
-           sameBits(a.totalBytes, b.totalBytes);
-}
-
 bool sameScan(const Scan& a, const Scan& b) {
     if (a.failure.has_value() != b.failure.has_value()) return false;
     if (a.failure && (a.failure->text != b.failure->text || a.failure->step != b.failure->step)) return false;
-    return a.refreshes == b.refreshes && sameTotals(a.totals, b.totals);
+    return a.refreshes == b.refreshes && changedTotals(a.totals, b.totals) == 0;
 }
 
 // Malformed fields stop the run with "Type mismatch" or "Overflow"; a total

@@ -26,8 +26,8 @@
 namespace talwnd::fuzz {
 namespace {
 
-constexpr std::array<NumericFieldFormat, 6> fields = {countField, byteField,  abortField,
-                                                       rateField,  minutesField, secondsField};
+constexpr std::array<NumericFieldFormat, 6> fields = {countFormat, byteFormat,  abortFormat,
+                                                       rateFormat,  minutesFormat, secondsFormat};
 
 // A magnitude's first 16 significant digits, cut, and the next ones, from
 // the C library's exact decimal expansion.

@@ -9,15 +9,13 @@
 #include <span>
 #include <string_view>
 
+#include "app/display_kinds.h"
 #include "app/failure_report.h"
 #include "app/run.h"
 #include "app/usage.h"
 #include "base/failure.h"
 #include "cmdline/command_line.h"
-#include "report/figure_showing.h"
 #include "text/display.h"
-#include "text/stream_display.h"
-#include "text/terminal_display.h"
 #include "text/text_console.h"
 
 // The build passes the version that CMakeLists.txt gives the project.
@@ -46,20 +44,13 @@ int main(int argc, char** argv) {
         case Request::run: break;
     }
     // The display, decided once for the whole run: the terminal where the
-    // standard output is one, else the redirected stream. Both are large.
-    static TerminalDisplay terminal;
-    static StreamDisplay stream;
+    // standard output is one, else the redirected stream.
+    const DisplayKind& kind = ::isatty(STDOUT_FILENO) == 1 ? terminalKind : streamKind;
     TextConsole console;
-    const FigureShowing* showing = &figuresOnStream;
-    if (::isatty(1) == 1) {
-        openTerminalDisplay(console, terminal, 0, 1);
-        showing = &figuresOnTerminal;
-    } else {
-        openStreamDisplay(console, stream, 1);
-    }
+    kind.open(console);
     int status = 0;
     try {
-        run(console, *showing, environ, arguments);
+        run(console, kind, environ, arguments);
     } catch (const Failure& failure) {
         reportFailure(console, failure);
         status = 1;

@@ -4,18 +4,19 @@
 #include <memory>
 #include <new>
 
-#include "speed/thread_plan.h"
 #include "base/failure.h"
 #include "cmdline/command_line.h"
 #include "cmdline/switch_scan.h"
-#include "speed/chunk_scan.h"
-#include "log/log_reader.h"
+#include "log/log_file.h"
 #include "log/log_scanner.h"
 #include "report/ansi_file.h"
 #include "report/history_file.h"
 #include "report/report_texts.h"
-#include "report/screen_summary.h"
+#include "report/summary_frame.h"
+#include "speed/batch_reach.h"
+#include "speed/chunk_scan.h"
 #include "speed/stream_refreshes.h"
+#include "speed/thread_plan.h"
 #include "text/date_text.h"
 #include "text/environment.h"
 
@@ -57,7 +58,7 @@ struct Helpers {
 // Helpers are optional. Where the system refuses one of them, its thread or
 // its memory, every helper stops and the run is made on this thread alone:
 // that needs nothing the run does not already have.
-void startHelpers(Helpers& helpers, const ThreadPlan& plan, LogReader& reader) {
+void startHelpers(Helpers& helpers, const ThreadPlan& plan, LogFile log) {
     if (!plan.any()) return;
     try {
         if (plan.refreshWorkers != 0) {
@@ -65,7 +66,7 @@ void startHelpers(Helpers& helpers, const ThreadPlan& plan, LogReader& reader) {
             if (helpers.refreshes.workerCount != plan.refreshWorkers) return helpers.stop();
         }
         if (plan.scanWorkers != 0) {
-            helpers.scanning = startChunkScan(helpers.scan, reader.log, plan.scanWorkers);
+            helpers.scanning = startChunkScan(helpers.scan, log, plan.scanWorkers);
             if (!helpers.scanning) return helpers.stop();
         }
     } catch (const std::bad_alloc&) {
@@ -73,36 +74,41 @@ void startHelpers(Helpers& helpers, const ThreadPlan& plan, LogReader& reader) {
     }
 }
 
-struct ShownOn {
-    TextConsole& console;
-    ShownSummary& shown;
-};
-
-// Before each block of the log on the run's own thread: what was read so
-// far is on the display while a read waits, and a log without transfers, which
-// makes no refreshes, still sees the display kept to its pace.
-void beforeLogRead(void* context, bool readWaits) {
-    const ShownOn& on = *static_cast<const ShownOn*>(context);
-    if (readWaits) bringDisplayUpToDate(on.console, on.shown);
-    else keepDisplayPaced(on.console, on.shown);
+// The log read block by block on this thread. What was read so far is on
+// the display while a read waits, and a log without transfers, which makes
+// no refreshes, still sees the display kept to its pace.
+template <class Refresh>
+void scanOnThisThread(LiveSummary& live, LogFile log, std::span<char> buffer, TransferTotals& totals,
+                      Refresh&& refresh) {
+    LogScan scan;
+    for (;;) {
+        std::optional<std::size_t> count = readLogBlockAtHand(log, buffer);
+        if (count) {
+            keepDisplayPaced(live);
+        } else {
+            bringDisplayUpToDate(live);
+            count = readLogBlock(log, buffer);
+        }
+        if (*count == 0) return scanFileEnd(scan, totals, refresh);
+        if (!scanBlock(scan, totals, buffer.first(*count), refresh)) return;
+    }
 }
 
 }  // namespace
 
-void run(TextConsole& console, const FigureShowing& showing, const char* const* environment,
+void run(TextConsole& console, const DisplayKind& kind, const char* const* environment,
          std::span<const char* const> arguments) {
     TransferTotals totals;
     resetTotals(totals);
     clearScreen(console);
     drawFrame(console, dateText(localDateToday()).view());
-    ShownSummary shown;
-    shown.showing = &showing;
+    LiveSummary live{.console = console, .kind = &kind, .summary = {}, .pace = {}};
     // The frame is seen before the log is opened where that may wait (a
     // pipe); a plain log's first update comes with its first figures.
-    if (logOpenMayWait()) bringDisplayUpToDate(console, shown);
-    else startDisplayPace(shown);
+    if (logOpenMayWait()) bringDisplayUpToDate(live);
+    else restartPace(live.pace);
     OpenLog log;
-    RunShape shape{.plainLogSize = plainLogSize(log.file), .redirected = showing.bytesOnWorkers, .processors = 1};
+    RunShape shape{.plainLogSize = plainLogSize(log.file), .redirected = kind.redirected, .processors = 1};
     // The processors are looked up only where a helper could pay with any
     // number of them: on a small log the lookup (the affinity mask, the
     // cgroup's files) would be a good part of the run.
@@ -110,40 +116,40 @@ void run(TextConsole& console, const FigureShowing& showing, const char* const* 
     // Left uninitialised: the pages a log never reaches are never touched.
     const std::size_t bufferSize = readBufferSize(shape.plainLogSize);
     const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
-    LogReader reader{log.file, {buffer.get(), bufferSize}};
     Helpers helpers;
-    startHelpers(helpers, planThreads(shape), reader);
-    if (helpers.refreshes.workerCount != 0) shown.workers = &helpers.refreshes;
-    const auto refresh = [&](const TransferTotals& current) { refreshSummary(console, shown, current); };
+    startHelpers(helpers, planThreads(shape), log.file);
+    if (helpers.refreshes.workerCount != 0 && kind.withRefreshWorkers != nullptr) {
+        live.kind = kind.withRefreshWorkers;
+        live.refreshWorkers = &helpers.refreshes;
+    }
+    const auto refresh = [&](const TransferTotals& current) { refreshSummary(live, current); };
     try {
         if (helpers.scanning) {
             foldChunkScan(
                 helpers.scan, totals, refresh,
-                [&](const TransferTotals& start, const RecordBounds& batch) { return expectBatch(shown, start, batch); },
+                [&](const TransferTotals& start, const RecordBounds& batch) {
+                    return live.kind->beforeBatch(live, start, batch);
+                },
                 [&](const TransferTotals& before, std::span<const LineRecord> transfers, const TransferTotals& after) {
-                    refreshFoldedSummary(console, shown, before, transfers, after);
+                    live.kind->refreshFolded(live, before, transfers, after);
                 });
         } else {
-            ShownOn on{console, shown};
-            reader.beforeRead = beforeLogRead;
-            reader.beforeReadContext = &on;
-            scanLog(reader, totals, refresh);
+            scanOnThisThread(live, log.file, {buffer.get(), bufferSize}, totals, refresh);
         }
     } catch (const Failure&) {
-        bringDisplayUpToDate(console, shown);  // the failure report follows the last refresh
+        bringDisplayUpToDate(live);  // the failure report follows the last refresh
         throw;
     }
     // The refreshes the workers made are written before they stop.
-    writeRefreshes(console, shown);
+    writeRefreshes(live);
     helpers.stop();
-    shown.workers = nullptr;
     closeLog(log.file);
     const ReportTexts texts = buildReportTexts(totals);
     placeCursor(console, 21, 1);
     CommandLineBuffer command;
     scanSwitches(commandText(findEnvironmentValue(environment, "CMDLINE"), arguments, command), [&](Report report) {
         // Up to date before a report file, whose lock may have to be waited for.
-        bringDisplayUpToDate(console, shown);
+        bringDisplayUpToDate(live);
         // No default: a report kind without its case is a compiler warning.
         switch (report) {
             case Report::history: appendHistoryBlock(console, texts, dateText(localDateToday()).view()); return;

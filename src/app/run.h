@@ -4,17 +4,16 @@
 
 #include <span>
 
-#include "report/figure_showing.h"
+#include "app/display_kinds.h"
 #include "text/text_console.h"
 
 namespace talwnd {
 
 // Ends normally, or by throwing the Failure of the step that failed. The
-// figures reach the console's display as `showing` says, chosen with it.
-// `environment` is the process's environment, as `environ`; `arguments` are
-// the program's, without its name. They carry the switches when CMDLINE is
-// not set.
-void run(TextConsole& console, const FigureShowing& showing, const char* const* environment,
+// console's display is of the given kind, opened already. `environment` is
+// the process's environment, as `environ`; `arguments` are the program's,
+// without its name. They carry the switches when CMDLINE is not set.
+void run(TextConsole& console, const DisplayKind& kind, const char* const* environment,
          std::span<const char* const> arguments);
 
 }  // namespace talwnd

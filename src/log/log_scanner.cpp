@@ -7,33 +7,28 @@
 namespace talwnd {
 namespace {
 
-double fieldNumber(const LogLine& line, std::size_t first, std::size_t last, Step step) {
-    const FieldNumber number = convertField(lineField(line, first, last));
+double fieldNumber(const LogLine& line, Columns columns, Step step) {
+    const FieldNumber number = convertField(lineField(line, columns));
     if (number.error == FieldError::overflow) fail(FailureText::overflow, step);
     if (number.error == FieldError::typeMismatch) fail(FailureText::typeMismatch, step);
     return number.value;
 }
 
-float singleFieldNumber(const LogLine& line, std::size_t first, std::size_t last, Step step) {
+float singleFieldNumber(const LogLine& line, Columns columns, Step step) {
     float value = 0;
-    store(value, fieldNumber(line, first, last, step), step);
+    store(value, fieldNumber(line, columns, step), step);
     return value;
 }
 
-}  // namespace
-
-bool isSkipLine(const LogLine& line) {
-    return line.length >= 1 && (line.bytes[0] == 'D' || line.bytes[0] == 'C');
+// The byte of a one-column part of the line, or 0 where the line ends before it.
+char letterAt(const LogLine& line, Columns column) {
+    return line.length >= column.last ? line.bytes[column.offset()] : '\0';
 }
 
-bool isAbortLine(const LogLine& line) {
-    return line.length >= 10 && line.bytes[8] == ' ' && line.bytes[9] == '0';
-}
-
-Direction directionOf(const LogLine& line) {
-    const bool upload = line.length >= 12 && (line.bytes[11] == 'S' || line.bytes[11] == 's');
-    return upload ? Direction::upload : Direction::download;
-}
+// The shapes of the plain texts taken a word at a time.
+static_assert(logColumns.bytes.width() == 7 && logColumns.rate.width() == 7);
+static_assert(logColumns.minutes.width() == 2 && logColumns.seconds.width() == 2);
+static_assert(logColumns.rate.last == keptLineBytes);
 
 // A full line whose four fields are plain texts, as nearly every transfer
 // line is: a whole byte count, whole minutes and seconds below 100.
@@ -43,9 +38,10 @@ bool plainTransferOf(const LogLine& line, CompletedTransfer& transfer) {
     PlainNumber rate;
     std::uint32_t minutes;
     std::uint32_t seconds;
-    if (line.length != keptLineBytes || !plainSevenCharacters(bytes + 14, count) || count.decimals != 0 ||
-        !plainTwoCharacters(bytes + 25, minutes) || !plainTwoCharacters(bytes + 28, seconds) ||
-        !plainSevenCharacters(bytes + 30, rate))
+    if (line.length != keptLineBytes || !plainSevenCharacters(bytes + logColumns.bytes.offset(), count) ||
+        count.decimals != 0 || !plainTwoCharacters(bytes + logColumns.minutes.offset(), minutes) ||
+        !plainTwoCharacters(bytes + logColumns.seconds.offset(), seconds) ||
+        !plainSevenCharacters(bytes + logColumns.rate.offset(), rate))
         return false;
     transfer.bytes = static_cast<std::int32_t>(count.digits);  // at most 9999999
     transfer.minutes = static_cast<float>(minutes);           // exact
@@ -54,13 +50,27 @@ bool plainTransferOf(const LogLine& line, CompletedTransfer& transfer) {
     return true;
 }
 
+}  // namespace
+
+bool isSkipLine(const LogLine& line) {
+    const char kind = letterAt(line, logColumns.kindLetter);
+    return kind == 'D' || kind == 'C';
+}
+
+bool isAbortLine(const LogLine& line) { return lineField(line, logColumns.abortMark) == " 0"; }
+
+Direction directionOf(const LogLine& line) {
+    const char letter = letterAt(line, logColumns.direction);
+    return letter == 'S' || letter == 's' ? Direction::upload : Direction::download;
+}
+
 CompletedTransfer completedTransferOf(const LogLine& line) {
     CompletedTransfer transfer;
     if (plainTransferOf(line, transfer)) return transfer;
-    transfer.bytes = storeInteger(fieldNumber(line, 15, 21, Step::byteField), Step::byteField);
-    transfer.seconds = singleFieldNumber(line, 29, 30, Step::secondsField);
-    transfer.minutes = singleFieldNumber(line, 26, 27, Step::minutesField);
-    transfer.rate = fieldNumber(line, 31, 37, Step::rateField);
+    transfer.bytes = storeInteger(fieldNumber(line, logColumns.bytes, Step::byteField), Step::byteField);
+    transfer.seconds = singleFieldNumber(line, logColumns.seconds, Step::secondsField);
+    transfer.minutes = singleFieldNumber(line, logColumns.minutes, Step::minutesField);
+    transfer.rate = fieldNumber(line, logColumns.rate, Step::rateField);
     return transfer;
 }
 

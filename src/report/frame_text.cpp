@@ -55,7 +55,7 @@ std::string_view emptyFrameRow() {
 std::string_view titleRow() {
     static const std::string text = [] {
         std::string row(1, ' ');
-        row += title;
+        row += programTitle;
         row.resize(innerWidth, ' ');
         return row;
     }();

@@ -8,41 +8,45 @@
 namespace talwnd {
 namespace {
 
-void writeFramed(ReportFile& file, std::string_view inner) {
-    writeReportLine(file, std::string(frameMargin) + std::string(inner));
+void writeFramed(ReportFile& file, std::string_view inner) { writeReportLine(file, joined({frameMargin, inner})); }
+
+// Between the frame's sides, each label is followed by one space and its
+// figure's text, two spaces before the next label and three before the
+// side: the texts' lengths, not columns, place what follows them (the
+// screen places each label at a column of its own).
+std::string figuresRow(std::string_view lead, std::string_view label, const DirectionTexts& texts) {
+    return joined({frameSide, lead, label, " ", texts.transfers, " ", bytesLabel, " ", texts.bytes, "  ", abortsLabel,
+                   " ", texts.aborts, "  ", averageLabel, " ", texts.average, "   ", frameSide});
 }
 
-void writeFigures(ReportFile& file, std::string_view label, const DirectionTexts& texts) {
-    writeFramed(file, std::string(frameSide) + std::string(label) +
-                          joinedFigures(texts, " Bytes: ", "  Aborts: ", "  Avg bps: ") + "   " +
-                          std::string(frameSide));
+std::string timeRow(const ReportTexts& texts) {
+    return joined({frameSide, " ", timeLabel, " ", texts.uploadTime, " ", uploadTimeLabel, " ", texts.downloadTime,
+                   " ", downloadTimeLabel, "   ", frameSide});
 }
 
 }  // namespace
 
 void appendHistoryBlock(TextConsole& console, const ReportTexts& texts, std::string_view date) {
     ReportFile file = openReportFile("talwnd.his", Step::openHistory, Step::writeHistory);
-    setColour(console, 4, 0, 0);
-    writeReportLine(file, " ");
-    writeReportLine(file, " ");
-    writeFramed(file, dateBoxTopRule());
-    writeFramed(file, std::string(frameSide) + "  " + std::string(date) + " " + std::string(frameSide));
-    writeFramed(file, dateBoxJoinRule());
-    writeFramed(file, std::string(frameSide) + std::string(titleRow()) + std::string(frameSide));
-    writeFramed(file, doubleRule());
-    writeFramed(file, emptyFrameRow());
-    writeFigures(file, " Uploads: ", texts.uploads);
-    writeFramed(file, emptyFrameRow());
-    writeFigures(file, " Dnloads: ", texts.downloads);
-    writeFramed(file, singleRule());
-    writeFramed(file, emptyFrameRow());
-    writeFigures(file, "   Total: ", texts.combined);
-    writeFramed(file, doubleRule());
-    writeFramed(file, emptyFrameRow());
-    writeFramed(file, std::string(frameSide) + " Total Transfer Time: " + texts.uploadTime + " (Uploads) " +
-                          texts.downloadTime + " (Downloads)   " + std::string(frameSide));
-    writeFramed(file, emptyFrameRow());
-    writeFramed(file, bottomRule());
+    // The file has no colours; the screen continues in the frame's.
+    setColour(console, frameColour, 0, 0);
+    for (const FrameRow row : frameRows) {
+        switch (row) {
+            case FrameRow::blank: writeReportLine(file, " "); break;
+            case FrameRow::dateBoxTop: writeFramed(file, dateBoxTopRule()); break;
+            case FrameRow::date: writeFramed(file, joined({frameSide, "  ", date, " ", frameSide})); break;
+            case FrameRow::dateBoxJoin: writeFramed(file, dateBoxJoinRule()); break;
+            case FrameRow::title: writeFramed(file, joined({frameSide, titleRow(), frameSide})); break;
+            case FrameRow::doubleRule: writeFramed(file, doubleRule()); break;
+            case FrameRow::empty: writeFramed(file, emptyFrameRow()); break;
+            case FrameRow::uploads: writeFramed(file, figuresRow(" ", uploadsLabel, texts.uploads)); break;
+            case FrameRow::downloads: writeFramed(file, figuresRow(" ", downloadsLabel, texts.downloads)); break;
+            case FrameRow::singleRule: writeFramed(file, singleRule()); break;
+            case FrameRow::total: writeFramed(file, figuresRow("   ", totalLabel, texts.combined)); break;
+            case FrameRow::time: writeFramed(file, timeRow(texts)); break;
+            case FrameRow::bottom: writeFramed(file, bottomRule()); break;
+        }
+    }
     closeReportFile(file);
 }
 

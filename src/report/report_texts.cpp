@@ -50,15 +50,9 @@ DirectionTexts directionTexts(double transfers, std::int32_t bytes, Aborts abort
 
 }  // namespace
 
-std::string joinedFigures(const DirectionTexts& texts, std::string_view beforeBytes,
-                          std::string_view beforeAborts, std::string_view beforeAverage) {
-    std::string line = texts.transfers;
-    line += beforeBytes;
-    line += texts.bytes;
-    line += beforeAborts;
-    line += texts.aborts;
-    line += beforeAverage;
-    line += texts.average;
+std::string joined(std::initializer_list<std::string_view> pieces) {
+    std::string line;
+    for (const std::string_view piece : pieces) line += piece;
     return line;
 }
 

@@ -2,6 +2,7 @@
 // The fourteen figure texts that both report files are built from, made once
 // from the final totals.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -26,9 +27,7 @@ struct ReportTexts {
 
 ReportTexts buildReportTexts(const TransferTotals& totals);
 
-// A direction's four texts with the given pieces between them: transfers,
-// `beforeBytes`, bytes, `beforeAborts`, aborts, `beforeAverage`, average.
-std::string joinedFigures(const DirectionTexts& texts, std::string_view beforeBytes,
-                          std::string_view beforeAborts, std::string_view beforeAverage);
+// The pieces of a report line, one after another.
+std::string joined(std::initializer_list<std::string_view> pieces);
 
 }  // namespace talwnd

@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "speed/chunk_split.h"
+#include "speed/scan_places.h"
+#include "speed/whole_time_run.h"
 
 namespace talwnd {
 namespace {
@@ -19,8 +21,7 @@ void notNeededFrom(ChunkScan& scan, std::uint64_t offset) {
 }
 
 // Between two batches of one worker the fold takes the other workers'
-// chunks: a few milliseconds in a log of transfers, some 400 µs where it
-// holds none.
+// chunks, far longer than a sleep's step.
 void awaitFreePlace(const BatchRing<RecordBatch, batchesPerWorker>& ring) {
     awaitInSteps([&] { return placeFree(ring); });
 }
@@ -30,9 +31,9 @@ struct ChunkRecords {
     BatchRing<RecordBatch, batchesPerWorker>& ring;
     std::size_t capacity;
     RecordBatch* batch = &fresh(ring);
-    bool afterSkipLine = true;  // the line before the chunk's first may be one
-    // Where the scan stands; known from the chunk's first completed transfer on.
-    ScanPlace place = ScanPlace::top;
+    // Where the scan may stand: anywhere before the chunk's first line, and
+    // at one known place from its first completed transfer on.
+    ScanPlaces places = anyPlace;
     std::uint32_t uploadAborts = 0;  // counted in the batch after its first transfer
     std::uint32_t downloadAborts = 0;
 
@@ -59,24 +60,22 @@ struct ChunkRecords {
         return batch->records[batch->count++];
     }
 
-    const DirectionBounds& otherBounds(bool upload) const {
-        return upload ? batch->bounds.downloads : batch->bounds.uploads;
-    }
-
     // The record of a line; false where taking its fields failed.
     bool add(const LogLine& line) {
         LineRecord& record = next();
-        const bool skip = isSkipLine(line);
-        const bool abort = isAbortLine(line);
-        const bool upload = directionOf(line) == Direction::upload;
-        record.marks = static_cast<std::uint8_t>((skip ? skipLineMark : 0) | (abort ? abortLineMark : 0) |
-                                                 (upload ? uploadMark : 0));
-        DirectionBounds& bounds = upload ? batch->bounds.uploads : batch->bounds.downloads;
-        if (mayBeCountedAsAbort(abort, afterSkipLine)) ++bounds.aborts;
-        afterSkipLine = skip;
-        const bool afterFirstTransfer = bounds.transfers + otherBounds(upload).transfers != 0;
-        if (stepScan(place, skip, abort).countsAbort && afterFirstTransfer) ++(upload ? uploadAborts : downloadAborts);
-        if (skip || abort) return true;
+        record.marks = marksOf(line);
+        const Direction direction = directionOf(record);
+        RecordBounds& bounds = batch->bounds;
+        DirectionBounds& side = direction == Direction::upload ? bounds.uploads : bounds.downloads;
+        const bool afterFirstTransfer = bounds.uploads.transfers + bounds.downloads.transfers != 0;
+        const PlacesStep step = lookUpPlaces(places, isSkipLine(record), isAbortLine(record));
+        places = step.after;
+        if (step.mayCount) {
+            ++side.aborts;
+            // After the batch's first transfer the place is known: the abort is counted.
+            if (afterFirstTransfer) ++(direction == Direction::upload ? uploadAborts : downloadAborts);
+        }
+        if (isSkipLine(record) || isAbortLine(record)) return true;
         try {
             const CompletedTransfer transfer = completedTransferOf(line);
             record.bytes = transfer.bytes;
@@ -84,12 +83,13 @@ struct ChunkRecords {
             record.seconds = transfer.seconds;
             record.rate = transfer.rate;
             if (!afterFirstTransfer) batch->firstTransfer = batch->count - 1;
-            addTransferToBounds(bounds, transfer);
+            addTransferToBounds(side, transfer);
             batch->lastTransfer = batch->count - 1;
             batch->uploadAbortsBetween = uploadAborts;
             batch->downloadAbortsBetween = downloadAborts;
-            std::uint16_t* const places = upload ? batch->uploadPlaces : batch->downloadPlaces;
-            places[bounds.transfers - 1] = static_cast<std::uint16_t>(batch->lastTransfer);
+            std::uint16_t* const transferPlaces =
+                direction == Direction::upload ? batch->uploadPlaces : batch->downloadPlaces;
+            transferPlaces[side.transfers - 1] = static_cast<std::uint16_t>(batch->lastTransfer);
             return true;
         } catch (const Failure& failure) {
             record.marks = static_cast<std::uint8_t>(record.marks | failedMark);
@@ -122,6 +122,7 @@ void scanChunk(ChunkScan& scan, ChunkWorker& worker, std::uint64_t chunk) {
     const std::uint64_t start = chunk * chunkSize;
     if (start >= scan.neededBelow.load(std::memory_order_relaxed)) return records.endChunk();
     LineSplit split = splitAtLogStart();
+    SafeLineStarts lineStarts{chunkSize, chunk + 1 < scan.chunkCount ? start + chunkSize : UINT64_MAX};
     std::uint64_t offset = start;
     std::span<const char> block;  // read at `offset`, not yet split
     if (chunk != 0) {
@@ -137,7 +138,7 @@ void scanChunk(ChunkScan& scan, ChunkWorker& worker, std::uint64_t chunk) {
             if (block.empty()) return records.endChunk();
             const LineStartFound found = findLineStart(search, block, offset);
             if (found.kind == LineStartFound::found) {
-                split = splitAfterLineStart();
+                split = splitAfterLineEnd();
                 block = block.subspan(found.index + 1);
                 offset += found.index + 1;
                 break;
@@ -147,13 +148,13 @@ void scanChunk(ChunkScan& scan, ChunkWorker& worker, std::uint64_t chunk) {
             offset += block.size();
         }
     }
-    const SplitLimits limits{chunkSize, chunk + 1 < scan.chunkCount ? start + chunkSize : UINT64_MAX};
     const auto take = [&](const LogLine& line) { return records.add(line); };
     for (;;) {
         if (!block.empty()) {
-            switch (splitBlock(split, block, offset, limits, take)) {
+            lineStarts.blockOffset = offset;
+            switch (splitBlock(split, block, lineStarts, take)) {
                 case SplitEnd::blockDone: break;
-                case SplitEnd::lineStart: return records.endChunk();
+                case SplitEnd::stopped: return records.endChunk();
                 case SplitEnd::dataEnd:
                 case SplitEnd::taken: notNeededFrom(scan, offset); return records.endData();
             }
@@ -196,7 +197,7 @@ bool startChunkScan(ChunkScan& scan, LogFile log, std::size_t workerCount, Chunk
         // One block for all the batches' records and one for their places,
         // each with one allocation header: a header on every batch would
         // touch pages that a small log's batches never reach, each a page
-        // fault (1 MB on tmux: 0.8 ms of allocation, against a scan of 1 ms).
+        // fault.
         const std::size_t batchRecords = count * batchesPerWorker * sizes.records;
         scan.recordBlock = std::make_unique_for_overwrite<LineRecord[]>(batchRecords);
         scan.placeBlock = std::make_unique_for_overwrite<std::uint16_t[]>(2 * batchRecords);
@@ -242,8 +243,7 @@ void foldBatchTransfers(TransferTotals& totals, const RecordBatch& batch) {
             return;
         }
         for (std::uint32_t i = 0; i < bounds.transfers; ++i) {
-            const LineRecord& record = batch.records[places[i]];
-            addCompletedTransfer(totals, direction, {record.bytes, record.minutes, record.seconds, record.rate});
+            addCompletedTransfer(totals, direction, transferOf(batch.records[places[i]]));
         }
     };
     add(Direction::upload, batch.uploadPlaces, batch.bounds.uploads);
@@ -265,13 +265,11 @@ bool takeRecordBatch(RecordReader& reader) {
         }
         // The fold is faster than the workers and catches up with them now
         // and then. Waiting in the ring would make every hand-over a system
-        // call to wake it (1 GiB on tmux on two processors: 1.28 s against
-        // 1.01 s); a worker's ring holds milliseconds of its records, far
-        // more than the fold's sleeps.
+        // call to wake it; a worker's ring holds far more of its records
+        // than the fold's sleeps take.
         BatchRing<RecordBatch, batchesPerWorker>& ring = scan.workers[reader.chunk % scan.workerCount].batches;
         awaitInSteps([&] { return batchWaiting(ring); });
         reader.batch = &batchToTake(ring);
-        reader.next = 0;
         if (reader.batch->count != 0) return true;
     }
 }

@@ -1,5 +1,7 @@
 #include "speed/chunk_split.h"
 
+#include <algorithm>
+
 namespace talwnd {
 
 LineStartFound findLineStart(LineStartSearch& search, std::span<const char> block, std::uint64_t offset) {
@@ -8,10 +10,10 @@ LineStartFound findLineStart(LineStartSearch& search, std::span<const char> bloc
     const char* const data = block.data();
     for (std::size_t i = 0; i < inChunk; ++i) {
         const char byte = data[i];
-        if (byte == '\0') continue;
-        if (byte == 0x1A) return {LineStartFound::dataEnd, i};
+        if (byte == droppedByte) continue;
+        if (byte == endOfData) return {LineStartFound::dataEnd, i};
         if (byte == '\r' && search.lastOrdinary) return {LineStartFound::found, i};
-        search.lastOrdinary = detail::ordinaryByte(byte);
+        search.lastOrdinary = ordinaryByte(byte);
     }
     if (offset + inChunk == search.chunkEnd) return {LineStartFound::none};
     return {LineStartFound::notYet};

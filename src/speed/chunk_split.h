@@ -2,7 +2,8 @@
 // The log's lines found in a piece of it, read at any offset: the lines of
 // one chunk are those that start after its first safe line start, up to the
 // first safe line start of a later chunk. Together the chunks give exactly
-// the lines of reading the log from its start (log_reader.h).
+// the lines of splitting the log from its start (log/line_split.h), with
+// the same split.
 //
 // A safe line start of a chunk is a carriage return in the chunk whose
 // nearest byte before it that is not a NUL is an ordinary byte (neither a
@@ -25,133 +26,32 @@
 //   adds no lines; the split before it reads on through it.
 // The first 1Ah ends the data: the search stops at it, and so does a split.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
-#include "log/log_reader.h"
+#include "log/line_split.h"
 
 namespace talwnd {
 
-// Where a split stands between two blocks.
-struct LineSplit {
-    LogLine line;                    // the kept part of the line being read
-    bool pending = false;            // a line has begun that no line end has ended
-    bool lineFeedMayFollow = false;  // the last line ended at a carriage return
-    bool afterLineFeed = false;      // the last byte of the line is a line feed
-    bool lastOrdinary = false;       // the last byte that was not a NUL is an ordinary byte
-    std::uint64_t lastOffset = 0;    // of that byte
-};
-
-// A split from the start of the log.
-inline LineSplit splitAtLogStart() { return {}; }
-// A split right after a safe line start.
-inline LineSplit splitAfterLineStart() {
-    LineSplit split;
-    split.lineFeedMayFollow = true;
-    return split;
-}
-
-enum class SplitEnd : std::uint8_t { blockDone, lineStart, dataEnd, taken };
-
-struct SplitLimits {
+// The watcher of a chunk's split (splitBlock), which ends it at the first
+// safe line start at or after `stopFrom`, the start of the next chunk.
+struct SafeLineStarts {
     std::uint64_t chunkSize;
-    std::uint64_t stopFrom;  // the split ends at the first safe line start at or after this offset
+    std::uint64_t stopFrom;
+    std::uint64_t blockOffset = 0;  // of the block being split
+    bool lastOrdinary = false;      // the last byte passed that was not a NUL is an ordinary byte
+    std::uint64_t lastOffset = 0;   // of that byte
+
+    void passed(char byte, std::size_t index) {
+        lastOrdinary = ordinaryByte(byte);
+        lastOffset = blockOffset + index;
+    }
+    bool stopsAt(std::size_t index) const {
+        const std::uint64_t at = blockOffset + index;
+        return at >= stopFrom && lastOrdinary && at / chunkSize == lastOffset / chunkSize;
+    }
 };
-
-namespace detail {
-
-inline bool ordinaryByte(char byte) { return byte != '\r' && byte != '\n'; }
-
-// Adds the bytes of [from, to) that are not NULs to the line; the block's
-// bytes run on to `readable`.
-inline void keepBytes(LineSplit& split, const char* from, const char* to, const char* readable,
-                      std::uint64_t offset, bool nuls) {
-    if (!nuls) {
-        keepInLine(split.line, from, static_cast<std::size_t>(to - from), static_cast<std::size_t>(readable - from));
-        split.afterLineFeed = to[-1] == '\n';
-        split.lastOrdinary = ordinaryByte(to[-1]);
-        split.lastOffset = offset + static_cast<std::uint64_t>(to - 1 - from);
-        split.pending = true;
-        return;
-    }
-    for (const char* byte = from; byte != to; ++byte) {
-        if (*byte == '\0') continue;
-        if (split.line.length < keptLineBytes) split.line.bytes[split.line.length++] = *byte;
-        split.afterLineFeed = *byte == '\n';
-        split.lastOrdinary = ordinaryByte(*byte);
-        split.lastOffset = offset + static_cast<std::uint64_t>(byte - from);
-        split.pending = true;
-    }
-}
-
-}  // namespace detail
-
-// Splits the block of bytes read at `offset` as the reader from the start
-// would (a byte at a time, in effect), and stops at the safe line starts
-// described at the top of this file. Hands each line that ends in
-// it to `take`, until the block is done, a line ends at a safe line start at
-// or after limits.stopFrom, a 1Ah ends the data (the line it cuts off is
-// handed on too), or `take` returns false.
-template <class Take>
-SplitEnd splitBlock(LineSplit& split, std::span<const char> block, std::uint64_t offset, SplitLimits limits,
-                    Take&& take) {
-    const char* const data = block.data();
-    const char* end = data + block.size();
-    const void* const stop = std::memchr(data, 0x1A, block.size());
-    if (stop != nullptr) end = static_cast<const char*>(stop);
-    const bool nuls = std::memchr(data, '\0', static_cast<std::size_t>(end - data)) != nullptr;
-    const auto offsetOf = [&](const char* byte) { return offset + static_cast<std::uint64_t>(byte - data); };
-    const char* position = data;
-    while (position != end) {
-        if (split.lineFeedMayFollow) {
-            while (nuls && position != end && *position == '\0') ++position;
-            if (position == end) break;
-            split.lineFeedMayFollow = false;
-            if (*position == '\n') {
-                split.lastOrdinary = false;
-                ++position;
-                continue;
-            }
-        }
-        const void* found = std::memchr(position, '\r', static_cast<std::size_t>(end - position));
-        const char* const lineEnd = found ? static_cast<const char*>(found) : end;
-        if (lineEnd != position) detail::keepBytes(split, position, lineEnd, data + block.size(), offsetOf(position), nuls);
-        if (found == nullptr) break;
-        position = lineEnd + 1;
-        const std::uint64_t at = offsetOf(lineEnd);
-        if (split.afterLineFeed) {
-            if (split.line.length < keptLineBytes) split.line.bytes[split.line.length++] = '\r';
-            split.afterLineFeed = false;
-            split.lastOrdinary = false;
-            split.lastOffset = at;
-            split.pending = true;
-            continue;
-        }
-        const bool lineStart = at >= limits.stopFrom && split.lastOrdinary &&
-                               at / limits.chunkSize == split.lastOffset / limits.chunkSize;
-        const bool more = take(static_cast<const LogLine&>(split.line));
-        split.line.length = 0;
-        split.pending = false;
-        split.lineFeedMayFollow = true;
-        split.lastOrdinary = false;
-        split.lastOffset = at;
-        if (!more) return SplitEnd::taken;
-        if (lineStart) return SplitEnd::lineStart;
-    }
-    if (stop == nullptr) return SplitEnd::blockDone;
-    if (split.pending && !take(static_cast<const LogLine&>(split.line))) return SplitEnd::taken;
-    return SplitEnd::dataEnd;
-}
-
-// At the end of the file: the line it cuts off, if one has begun, is handed
-// to `take`.
-template <class Take>
-void splitAtFileEnd(const LineSplit& split, Take&& take) {
-    if (split.pending) take(static_cast<const LogLine&>(split.line));
-}
 
 // The search for a chunk's first safe line start, block by block.
 struct LineStartSearch {

@@ -45,9 +45,12 @@ Reach averageReach(double rateSum, double transfers, const DirectionBounds& batc
     return widened(hull, magnitude * 0x1p-30 + 0x1p-1000);
 }
 
-// Fields whose seconds lie between 0 and 60 keep a direction's seconds below
-// 60 or where they were, and carry at most one minute per transfer.
-bool plainSeconds(const DirectionBounds& batch) { return batch.leastSeconds >= 0 && batch.greatestSeconds <= 60; }
+// Fields whose seconds one carry brings back below a minute (0 to 60) keep a
+// direction's seconds below 60 or where they were, and carry at most one
+// minute per transfer.
+bool plainSeconds(const DirectionBounds& batch) {
+    return batch.leastSeconds >= 0 && batch.greatestSeconds <= greatestOneCarrySeconds;
+}
 
 // Minutes only grow where no field is negative. Each of at most two additions
 // a transfer rounds up by at most 2^-24 of the sum (a single's precision, and
@@ -57,33 +60,36 @@ Reach minutesReach(Time start, const DirectionBounds& batch) {
     const auto minutes = static_cast<double>(start);
     if (batch.transfers == 0) return {minutes, minutes};
     if (!(minutes >= 0 && batch.leastMinutes >= 0 && plainSeconds(batch))) return unbounded;
-    const double exact = minutes + batch.minuteSum + batch.transfers;  // the carries included
+    const double exact = minutes + batch.minuteSum + batch.transfers;  // a carry each at most
     return {minutes, exact * (1 + batch.transfers * 0x1p-20)};
 }
 
-// With plain seconds fields, a sum above 59 comes back to above -1 when 60
-// are taken off, and one at most 59 stays where it is: the seconds stay
-// between -1 and the greater of 59 and where they started. Below 100 the
-// roundings of a single move them by less than 2^-15 a transfer.
+// With plain seconds fields, a sum that carries comes back to above -1 (59
+// less a minute) when the minute is taken off, and one that does not stays
+// where it is: the seconds stay between -1 and the greater of 59 and where
+// they started. Below 100 the roundings of a single move them by less than
+// 2^-15 a transfer.
 template <class Time>
 Reach secondsReach(Time start, const DirectionBounds& batch) {
+    constexpr double lastSecond = secondsPerMinute - 1;
     const auto seconds = static_cast<double>(start);
     if (batch.transfers == 0) return {seconds, seconds};
     if (!(plainSeconds(batch) && seconds > -100 && seconds < 100)) return unbounded;
-    return {std::min(seconds, -1.0), std::max(seconds, 59.0) + 1};
+    return {std::min(seconds, lastSecond - secondsPerMinute), std::max(seconds, lastSecond) + 1};
 }
 
+// The reaches of one direction's totals, the rate sum's left unbounded: no
+// figure shows it, and its average has a reach of its own.
 template <class Totals>
-DirectionReach reachOf(const Totals& start, const DirectionBounds& batch) {
-    const auto aborts = static_cast<double>(start.aborts);
-    return {
-        .transfers = {start.transfers, start.transfers + batch.transfers},
-        .bytes = bytesReach(start.bytes, batch),
-        .aborts = {aborts, aborts + batch.aborts},
-        .average = averageReach(start.rateSum, start.transfers, batch),
-        .minutes = minutesReach(start.minutes, batch),
-        .seconds = secondsReach(start.seconds, batch),
-    };
+void directionReach(TotalsReach& reach, const Totals& start, const DirectionBounds& batch, Total transfers,
+                    Total bytes, Total aborts, Total minutes, Total seconds) {
+    const auto set = [&](Total total, Reach value) { reach.totals[static_cast<std::size_t>(total)] = value; };
+    const auto abortsBefore = static_cast<double>(start.aborts);
+    set(transfers, {start.transfers, start.transfers + batch.transfers});
+    set(bytes, bytesReach(start.bytes, batch));
+    set(aborts, {abortsBefore, abortsBefore + batch.aborts});
+    set(minutes, minutesReach(start.minutes, batch));
+    set(seconds, secondsReach(start.seconds, batch));
 }
 
 double greatestMagnitude(double least, double greatest) { return std::max(std::fabs(least), std::fabs(greatest)); }
@@ -93,7 +99,7 @@ double greatestMagnitude(float least, float greatest) {
 }
 
 // Each transfer moves the rate sum by at most the greatest rate, the seconds
-// by the greatest seconds field and 60, the minutes by the greatest minutes
+// by the greatest seconds field and a minute, the minutes by the greatest minutes
 // field and 1; roundings add less than a part in 2^20 to that.
 template <class Totals>
 bool directionFoldsWithoutOverflow(const Totals& start, const DirectionBounds& batch) {
@@ -103,27 +109,29 @@ bool directionFoldsWithoutOverflow(const Totals& start, const DirectionBounds& b
     const double minutes = std::fabs(static_cast<double>(start.minutes)) +
                            n * (greatestMagnitude(batch.leastMinutes, batch.greatestMinutes) + 1);
     const double seconds = std::fabs(static_cast<double>(start.seconds)) +
-                           n * (greatestMagnitude(batch.leastSeconds, batch.greatestSeconds) + 60);
+                           n * (greatestMagnitude(batch.leastSeconds, batch.greatestSeconds) + secondsPerMinute);
     return rateSum < 0x1p1000 && minutes < 0x1p100 && seconds < 0x1p100;  // far below a single's 2^128
 }
 
 }  // namespace
 
-DirectionReach uploadReach(const TransferTotals& start, const RecordBounds& batch) {
-    return reachOf(start.uploads, batch.uploads);
-}
-
-DirectionReach downloadReach(const TransferTotals& start, const RecordBounds& batch) {
-    return reachOf(start.downloads, batch.downloads);
-}
-
-Reach totalBytesReach(const TransferTotals& start, const RecordBounds& batch) {
-    if (isUnbounded(bytesReach(start.uploads.bytes, batch.uploads)) ||
-        isUnbounded(bytesReach(start.downloads.bytes, batch.downloads)))
-        return unbounded;
-    return integerReach(std::int64_t{start.uploads.bytes} + start.downloads.bytes,
-                        batch.uploads.bytesTakenOff + batch.downloads.bytesTakenOff,
-                        batch.uploads.bytesAdded + batch.downloads.bytesAdded);
+TotalsReach totalsReach(const TransferTotals& start, const RecordBounds& batch) {
+    TotalsReach reach;
+    reach.totals.fill(unbounded);
+    directionReach(reach, start.uploads, batch.uploads, Total::uploadTransfers, Total::uploadBytes,
+                   Total::uploadAborts, Total::uploadMinutes, Total::uploadSeconds);
+    directionReach(reach, start.downloads, batch.downloads, Total::downloadTransfers, Total::downloadBytes,
+                   Total::downloadAborts, Total::downloadMinutes, Total::downloadSeconds);
+    reach.uploadAverage = averageReach(start.uploads.rateSum, start.uploads.transfers, batch.uploads);
+    reach.downloadAverage = averageReach(start.downloads.rateSum, start.downloads.transfers, batch.downloads);
+    const bool directionsWrap = isUnbounded(reachOf(reach, Total::uploadBytes)) ||
+                                isUnbounded(reachOf(reach, Total::downloadBytes));
+    reach.totals[static_cast<std::size_t>(Total::totalBytes)] =
+        directionsWrap ? unbounded
+                       : integerReach(std::int64_t{start.uploads.bytes} + start.downloads.bytes,
+                                      batch.uploads.bytesTakenOff + batch.downloads.bytesTakenOff,
+                                      batch.uploads.bytesAdded + batch.downloads.bytesAdded);
+    return reach;
 }
 
 bool foldsWithoutOverflow(const TransferTotals& start, const RecordBounds& batch) {

@@ -6,10 +6,12 @@
 // and greatest value it takes while the batch is folded. The display uses
 // them to tell whether any figure can change its length within the batch.
 
+#include <array>
 #include <cstdint>
 #include <limits>
 
 #include "log/transfer_totals.h"
+#include "speed/whole_time_run.h"
 
 namespace talwnd {
 
@@ -26,7 +28,7 @@ struct DirectionBounds {
     float leastSeconds = std::numeric_limits<float>::infinity();
     float greatestSeconds = -std::numeric_limits<float>::infinity();
     double secondSum = 0;
-    bool wholeTimesOnly = true;  // every minutes and seconds field as a WholeTimeRun takes them
+    bool wholeTimesOnly = true;  // every transfer's times can be in a WholeTimeRun
 };
 
 struct RecordBounds {
@@ -42,15 +44,13 @@ inline void addTransferToBounds(DirectionBounds& bounds, const CompletedTransfer
     else bounds.bytesTakenOff += transfer.bytes;
     if (transfer.rate < bounds.leastRate) bounds.leastRate = transfer.rate;
     if (transfer.rate > bounds.greatestRate) bounds.greatestRate = transfer.rate;
-    const auto minutes = static_cast<double>(transfer.minutes);
-    const auto seconds = static_cast<double>(transfer.seconds);
-    bounds.minuteSum += minutes;
-    bounds.secondSum += seconds;
+    bounds.minuteSum += static_cast<double>(transfer.minutes);
+    bounds.secondSum += static_cast<double>(transfer.seconds);
     if (transfer.minutes < bounds.leastMinutes) bounds.leastMinutes = transfer.minutes;
     if (transfer.minutes > bounds.greatestMinutes) bounds.greatestMinutes = transfer.minutes;
     if (transfer.seconds < bounds.leastSeconds) bounds.leastSeconds = transfer.seconds;
     if (transfer.seconds > bounds.greatestSeconds) bounds.greatestSeconds = transfer.seconds;
-    bounds.wholeTimesOnly = bounds.wholeTimesOnly && wholeFromZero(minutes) && wholeFromZero(seconds) && seconds <= 60;
+    bounds.wholeTimesOnly = bounds.wholeTimesOnly && wholeTimes(transfer);
 }
 
 // The batch's transfers of one direction as a run of whole times, where
@@ -58,10 +58,6 @@ inline void addTransferToBounds(DirectionBounds& bounds, const CompletedTransfer
 inline WholeTimeRun wholeTimeRunOf(const DirectionBounds& bounds) {
     return {bounds.transfers, bounds.bytesAdded + bounds.bytesTakenOff, bounds.minuteSum, bounds.secondSum};
 }
-
-// An abort is counted on a line of its own direction that is an abort line
-// or comes right after a skip line (log_scanner.h).
-inline bool mayBeCountedAsAbort(bool abortLine, bool afterSkipLine) { return abortLine || afterSkipLine; }
 
 // A closed range of values; `unbounded` where nothing narrower is known.
 struct Reach {
@@ -71,22 +67,20 @@ struct Reach {
 
 inline constexpr Reach unbounded{-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
 
-// The reach of each total of one direction, and of its average rate (the
-// rate sum over the transfers, 0 without them), as doubles.
-struct DirectionReach {
-    Reach transfers;
-    Reach bytes;
-    Reach aborts;
-    Reach average;
-    Reach minutes;
-    Reach seconds;
+// The reach of every total, as doubles, and of each direction's average
+// rate (the rate sum over the transfers, 0 without them).
+struct TotalsReach {
+    std::array<Reach, totalCount> totals;
+    Reach uploadAverage;
+    Reach downloadAverage;
 };
 
-DirectionReach uploadReach(const TransferTotals& start, const RecordBounds& batch);
-DirectionReach downloadReach(const TransferTotals& start, const RecordBounds& batch);
-// The reach of the total bytes, where no direction's bytes wrap within the
-// batch and their sum wraps nowhere within it; unbounded otherwise.
-Reach totalBytesReach(const TransferTotals& start, const RecordBounds& batch);
+constexpr Reach reachOf(const TotalsReach& reach, Total total) { return reach.totals[static_cast<std::size_t>(total)]; }
+
+// The reach over the batch from the totals `start` before it. A total's
+// bytes whose sums may wrap within the batch are unbounded, and so are the
+// total bytes where a direction's may, or their own sum may.
+TotalsReach totalsReach(const TransferTotals& start, const RecordBounds& batch);
 // Whether the batch's transfers surely fold without an overflow: its sums
 // stay far inside their variables' range.
 bool foldsWithoutOverflow(const TransferTotals& start, const RecordBounds& batch);

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <thread>
 
+#include "report/stream_figures.h"
+
 namespace talwnd {
 namespace {
 

@@ -12,10 +12,11 @@
 #include <span>
 #include <thread>
 
+#include "log/line_record.h"
+#include "log/transfer_totals.h"
+#include "report/summary_figures.h"
 #include "speed/batch_ring.h"
 #include "speed/chunk_scan.h"
-#include "log/transfer_totals.h"
-#include "report/screen_summary.h"
 #include "text/text_console.h"
 
 namespace talwnd {
@@ -26,8 +27,7 @@ inline constexpr std::size_t refreshesPerBatch = 256;
 static_assert(ChunkScanSizes{}.records <= refreshesPerBatch);
 // Batches on their way to each worker and back at most. Small batches, many
 // on their way, keep every worker busy through the run's thread's waits for
-// the oldest one (1 GiB on 15 processors: 0.84 s with six of 256 refreshes,
-// 1.46 s with two of 512).
+// the oldest one.
 inline constexpr std::size_t batchesPerRefreshWorker = 6;
 // Each worker's buffers, its batches' records and bytes, take some 250 KiB.
 inline constexpr unsigned maxRefreshWorkers = 7;

@@ -6,27 +6,35 @@ namespace talwnd {
 namespace {
 
 void nothing(TextConsole&) {}
-bool neverRefused(const TextConsole&) { return false; }
+bool never(const TextConsole&) { return false; }
 
 }  // namespace
 
-Display modelOnlyDisplay() {
-    return {modelText, modelLineEnd, nothing, nothing, nothing, nothing, nothing, neverRefused, false, nullptr, nullptr};
-}
+const DisplayOperations modelOnlyDisplay{
+    .text = modelText,
+    .lineEnd = modelLineEnd,
+    .cleared = nothing,
+    .update = nothing,
+    .close = nothing,
+    .keyWaitPossible = never,
+    .awaitKey = nothing,
+    .continueBelow = nothing,
+    .refused = never,
+};
 
-void updateDisplay(TextConsole& console) { console.display.update(console); }
+void updateDisplay(TextConsole& console) { console.display.operations->update(console); }
 
 bool closeDisplay(TextConsole& console) {
-    console.display.close(console);
-    const bool refused = console.display.refused(console);
-    console.display = modelOnlyDisplay();
+    console.display.operations->close(console);
+    const bool refused = console.display.operations->refused(console);
+    console.display = {};
     return refused;
 }
 
-void continueBelowSummary(TextConsole& console) { console.display.continueBelow(console); }
+void continueBelowSummary(TextConsole& console) { console.display.operations->continueBelow(console); }
 
-bool keyWaitPossible(const TextConsole& console) { return console.display.keyWaitPossible; }
+bool keyWaitPossible(const TextConsole& console) { return console.display.operations->keyWaitPossible(console); }
 
-void awaitKeyPress(TextConsole& console) { console.display.awaitKey(console); }
+void awaitKeyPress(TextConsole& console) { console.display.operations->awaitKey(console); }
 
 }  // namespace talwnd

@@ -2,18 +2,17 @@
 // Where the text console's operations reach the user, decided once at start
 // for the whole run: a terminal (terminal_display.h), a redirected stream
 // (stream_display.h), or, in tests and tools, nowhere beyond the screen model
-// (the display of a console nobody opened). Each kind fills in these
-// operations when it is opened; nothing afterwards asks which kind it is.
+// (the display of a console nobody opened). Each kind is one table of
+// operations, filled once; opening a display puts its table in the console
+// with its state, and nothing afterwards asks which kind it is.
 
 #include <string_view>
 
 namespace talwnd {
 
 struct TextConsole;
-struct TerminalDisplay;
-struct StreamDisplay;
 
-struct Display {
+struct DisplayOperations {
     // Write text and Line end: into the screen model, or, on a redirected
     // stream, straight to the stream.
     void (*text)(TextConsole& console, std::string_view text);
@@ -25,11 +24,12 @@ struct Display {
     // The end of the run, after a failure report too: the final update, and
     // whatever the display took over at its opening given back.
     void (*close)(TextConsole& console);
-    // Where a key can be awaited (standard input and output are terminals):
-    // brings the display up to date, pauses briefly, discards the keys
-    // pressed so far and waits for one key press, unechoed, Ctrl-C
-    // included; a key that sends several bytes counts as one and leaves
-    // nothing behind.
+    // Whether a key can be awaited: standard input and output are terminals.
+    bool (*keyWaitPossible)(const TextConsole& console);
+    // Where a key can be awaited: brings the display up to date, pauses
+    // briefly, discards the keys pressed so far and waits for one key press,
+    // unechoed, Ctrl-C included; a key that sends several bytes counts as
+    // one and leaves nothing behind.
     void (*awaitKey)(TextConsole& console);
     // Before a failure report: on a terminal too small for the 80 × 25
     // summary, brings it up to date, puts the cursor on a fresh row below
@@ -40,15 +40,22 @@ struct Display {
     // Whether bytes for the output were refused for another reason than a
     // reader that closed its pipe.
     bool (*refused)(const TextConsole& console);
-    bool keyWaitPossible;
-    // The state of the kind opened, used by its own operations alone.
-    TerminalDisplay* terminal;
-    StreamDisplay* stream;
 };
 
 // The screen model alone: every operation lands in the model, and updating
 // and closing do nothing.
-Display modelOnlyDisplay();
+extern const DisplayOperations modelOnlyDisplay;
+
+struct Display {
+    const DisplayOperations* operations = &modelOnlyDisplay;
+    void* state = nullptr;  // the opened kind's own, for its operations alone
+};
+
+// The state that a kind's operations were opened with.
+template <class State>
+State& displayState(const Display& display) {
+    return *static_cast<State*>(display.state);
+}
 
 // The operations of the console's display, for the code above the console.
 void updateDisplay(TextConsole& console);

@@ -41,12 +41,12 @@ constexpr NumericFieldFormat numericFieldFormat(std::string_view pattern) {
 // too wide; up to four more are written in full.
 inline constexpr int widestFullExcess = 4;
 
-inline constexpr NumericFieldFormat countField = numericFieldFormat("#####,");
-inline constexpr NumericFieldFormat byteField = numericFieldFormat("#########,");
-inline constexpr NumericFieldFormat abortField = numericFieldFormat("###");
-inline constexpr NumericFieldFormat rateField = numericFieldFormat("#####.#");
-inline constexpr NumericFieldFormat minutesField = numericFieldFormat("######");
-inline constexpr NumericFieldFormat secondsField = numericFieldFormat("##");
+inline constexpr NumericFieldFormat countFormat = numericFieldFormat("#####,");
+inline constexpr NumericFieldFormat byteFormat = numericFieldFormat("#########,");
+inline constexpr NumericFieldFormat abortFormat = numericFieldFormat("###");
+inline constexpr NumericFieldFormat rateFormat = numericFieldFormat("#####.#");
+inline constexpr NumericFieldFormat minutesFormat = numericFieldFormat("######");
+inline constexpr NumericFieldFormat secondsFormat = numericFieldFormat("##");
 
 // The field text: the normal width when the figure fits, longer when not.
 // The exponent letter is "E" for an integer or a single, "D" for a double;

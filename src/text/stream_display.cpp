@@ -8,8 +8,10 @@ namespace {
 // makes the next block there.
 constexpr std::size_t directWriteSize = 16 * 1024;
 
+DisplayOutput& outputOf(const TextConsole& console) { return displayState<StreamDisplay>(console.display).output; }
+
 void streamText(TextConsole& console, std::string_view text) {
-    DisplayOutput& output = console.display.stream->output;
+    DisplayOutput& output = outputOf(console);
     if (output.writeFailed) return;
     if (text.size() >= directWriteSize) {
         writeOut(output);
@@ -22,17 +24,30 @@ void streamText(TextConsole& console, std::string_view text) {
 
 void streamLineEnd(TextConsole& console) { streamText(console, "\r\n"); }
 
-void updateStream(TextConsole& console) { writeOut(console.display.stream->output); }
+void updateStream(TextConsole& console) { writeOut(outputOf(console)); }
 
 void closeStream(TextConsole& console) {
-    StreamDisplay& stream = *console.display.stream;
+    StreamDisplay& stream = displayState<StreamDisplay>(console.display);
     writeOut(stream.output);
     giveSignalsBack(stream.signals);
 }
 
-bool streamRefused(const TextConsole& console) { return outputRefused(console.display.stream->output); }
+bool streamRefused(const TextConsole& console) { return outputRefused(outputOf(console)); }
 
 void nothing(TextConsole&) {}
+bool never(const TextConsole&) { return false; }
+
+const DisplayOperations streamOperations{
+    .text = streamText,
+    .lineEnd = streamLineEnd,
+    .cleared = nothing,
+    .update = updateStream,
+    .close = closeStream,
+    .keyWaitPossible = never,
+    .awaitKey = nothing,
+    .continueBelow = nothing,
+    .refused = streamRefused,
+};
 
 }  // namespace
 
@@ -42,8 +57,7 @@ void openStreamDisplay(TextConsole& console, StreamDisplay& stream, int outputFd
     ignoreInterrupt(stream.signals);
     ignoreFileSizeLimit(stream.signals);
     ignoreBrokenPipe(stream.signals);
-    console.display = {streamText,   streamLineEnd, nothing, updateStream, closeStream, nothing,
-                       nothing,      streamRefused, false,   nullptr,      &stream};
+    console.display = {&streamOperations, &stream};
 }
 
 }  // namespace talwnd

@@ -1,11 +1,7 @@
 #include "text/terminal_display.h"
 
-#include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "text/cp437.h"
 #include "text/environment.h"
@@ -18,18 +14,8 @@ namespace talwnd {
 namespace {
 
 constexpr long keyPauseNanoseconds = 200'000'000;
-// The bytes of one key (an escape sequence) arrive within this time.
-constexpr int keyBytesMilliseconds = 50;
 
-// While a key is awaited: every key, Ctrl-C, Ctrl-S and Ctrl-V included, is
-// read at once and not echoed.
-termios keyWaitModeOf(termios mode) {
-    mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
-    mode.c_iflag &= ~static_cast<tcflag_t>(IXON);
-    mode.c_cc[VMIN] = 1;
-    mode.c_cc[VTIME] = 0;
-    return mode;
-}
+TerminalDisplay& terminalOf(const TextConsole& console) { return displayState<TerminalDisplay>(console.display); }
 
 void measureTerminal(TerminalView& view, int fd) {
     winsize size{};
@@ -49,51 +35,25 @@ void renderUpdate(TextConsole& console, TerminalDisplay& terminal) {
 }
 
 void updateTerminal(TextConsole& console) {
-    TerminalDisplay& terminal = *console.display.terminal;
-    // Once the summary is left, only the text below it is new.
-    if (!terminal.belowSummary) renderUpdate(console, terminal);
+    TerminalDisplay& terminal = terminalOf(console);
+    renderUpdate(console, terminal);
     writeOut(terminal.output);
 }
 
-void cleared(TextConsole& console) { console.display.terminal->view.clearFirst = true; }
+void cleared(TextConsole& console) { terminalOf(console).view.clearFirst = true; }
 
-// The summary's end on a terminal too small for it; from now on text and
-// line ends are written where the cursor stands.
-void leaveSummary(const Screen& screen, TerminalDisplay& terminal) {
-    renderLeavingSummary(screen, terminal.view, terminal.output.buffer);
-    writeOut(terminal.output);
-    cursorOnSignal({0, 1});  // shown already: a signal now only gives the mode back
-    terminal.belowSummary = true;
-}
-
-// After the run, on the row where the summary was left: the terminal's size
-// then.
-void noteSmallTerminal(TerminalDisplay& terminal) {
-    if (!terminal.belowSummary) return;
-    measureTerminal(terminal.view, terminal.output.fd);
-    if (!terminalTooSmall(terminal.view)) return;
-    char note[smallTerminalNoteCapacity];
-    writeAll(2, note, smallTerminalNote(note, terminal.view));
-}
-
-void closeTerminal(TextConsole& console) {
-    TerminalDisplay& terminal = *console.display.terminal;
-    if (!terminal.belowSummary) {
-        renderUpdate(console, terminal);
-        // The last changes and the cursor shown go out in one write.
-        if (terminalTooSmall(terminal.view)) leaveSummary(console.screen, terminal);
-        else renderCursorShown(console.screen, terminal.view, terminal.output.buffer);
-    }
+// The modes and signals back.
+void giveTerminalBack(TerminalDisplay& terminal) {
     writeOut(terminal.output);
     releaseTerminal();
     giveSignalsBack(terminal.signals);
-    noteSmallTerminal(terminal);
 }
 
-// Below a small terminal's summary: code page 437 text as its UTF-8 glyphs,
-// past the screen model.
+// The display below a small terminal's summary, from leaveSummary on:
+// code page 437 text as its UTF-8 glyphs where the cursor stands, past the
+// screen model, which stays as the summary left it.
 void textBelowSummary(TextConsole& console, std::string_view text) {
-    TerminalDisplay& terminal = *console.display.terminal;
+    TerminalDisplay& terminal = terminalOf(console);
     for (const char byte : text) {
         const std::string_view glyph = utf8OfCp437(static_cast<std::uint8_t>(byte));
         if (glyph.size() > terminal.output.buffer.room()) writeOut(terminal.output);
@@ -102,83 +62,103 @@ void textBelowSummary(TextConsole& console, std::string_view text) {
 }
 
 void lineEndBelowSummary(TextConsole& console) {
-    TerminalDisplay& terminal = *console.display.terminal;
+    TerminalDisplay& terminal = terminalOf(console);
     if (terminal.output.buffer.room() < 2) writeOut(terminal.output);
     terminal.output.buffer.append("\r\n");
 }
 
-void continueBelow(TextConsole& console) {
-    TerminalDisplay& terminal = *console.display.terminal;
-    if (terminal.belowSummary) return;
-    updateTerminal(console);
+void updateBelowSummary(TextConsole& console) { writeOut(terminalOf(console).output); }
+
+// After the run, on the row where the summary was left: the terminal's size
+// then.
+void closeBelowSummary(TextConsole& console) {
+    TerminalDisplay& terminal = terminalOf(console);
+    giveTerminalBack(terminal);
+    measureTerminal(terminal.view, terminal.output.fd);
     if (!terminalTooSmall(terminal.view)) return;
-    leaveSummary(console.screen, terminal);
-    console.display.text = textBelowSummary;
-    console.display.lineEnd = lineEndBelowSummary;
+    char note[smallTerminalNoteCapacity];
+    writeAll(2, note, smallTerminalNote(note, terminal.view));
 }
 
-bool terminalRefused(const TextConsole& console) { return outputRefused(console.display.terminal->output); }
-
-// Returns when a key has been pressed, or when the terminal is gone.
-void readOneKey(int fd) {
-    char bytes[64];
-    pollfd ready{fd, POLLIN, 0};
-    for (;;) {
-        const ssize_t got = ::read(fd, bytes, sizeof bytes);
-        if (got > 0) break;
-        if (got == 0 || (errno != EINTR && errno != EAGAIN)) return;
-        if (errno == EAGAIN) ::poll(&ready, 1, -1);
-    }
-    // The rest of a key that sends several bytes; it is discarded with the
-    // mode change that follows. A resize or a continue interrupts the poll:
-    // it waits anew.
-    for (;;) {
-        const int found = ::poll(&ready, 1, keyBytesMilliseconds);
-        if (found < 0 && errno == EINTR) continue;
-        if (found <= 0 || ::read(fd, bytes, sizeof bytes) <= 0) return;
-    }
-}
+bool inputIsTerminal(const TextConsole& console) { return terminalOf(console).inputIsTerminal; }
 
 void awaitKey(TextConsole& console) {
-    updateTerminal(console);
-    const int fd = console.display.terminal->inputFd;
+    if (!inputIsTerminal(console)) return;
+    console.display.operations->update(console);
     pauseFor(keyPauseNanoseconds);
-    termios before{};
-    ::tcgetattr(fd, &before);
-    const termios waiting = keyWaitModeOf(before);
-    // TCSAFLUSH discards the keys pressed before the wait.
-    ::tcsetattr(fd, TCSAFLUSH, &waiting);
-    readOneKey(fd);
-    ::tcsetattr(fd, TCSAFLUSH, &before);
+    awaitOneKey(terminalOf(console).inputFd);
 }
 
 void nothing(TextConsole&) {}
+
+bool terminalRefused(const TextConsole& console) { return outputRefused(terminalOf(console).output); }
+
+const DisplayOperations belowSummaryOperations{
+    .text = textBelowSummary,
+    .lineEnd = lineEndBelowSummary,
+    .cleared = nothing,
+    .update = updateBelowSummary,
+    .close = closeBelowSummary,
+    .keyWaitPossible = inputIsTerminal,
+    .awaitKey = awaitKey,
+    .continueBelow = nothing,
+    .refused = terminalRefused,
+};
+
+// The summary's end on a terminal too small for it: from now on text and
+// line ends are written where the cursor stands.
+void leaveSummary(TextConsole& console, TerminalDisplay& terminal) {
+    renderLeavingSummary(console.screen, terminal.view, terminal.output.buffer);
+    writeOut(terminal.output);
+    cursorOnSignal({0, 1});  // shown already: a signal now only gives the mode back
+    console.display.operations = &belowSummaryOperations;
+}
+
+void continueBelow(TextConsole& console) {
+    TerminalDisplay& terminal = terminalOf(console);
+    updateTerminal(console);
+    if (terminalTooSmall(terminal.view)) leaveSummary(console, terminal);
+}
+
+void closeTerminal(TextConsole& console) {
+    TerminalDisplay& terminal = terminalOf(console);
+    renderUpdate(console, terminal);
+    // The last changes and the cursor shown go out in one write.
+    if (terminalTooSmall(terminal.view)) {
+        leaveSummary(console, terminal);
+        closeBelowSummary(console);
+        return;
+    }
+    renderCursorShown(console.screen, terminal.view, terminal.output.buffer);
+    giveTerminalBack(terminal);
+}
+
+const DisplayOperations terminalOperations{
+    .text = modelText,
+    .lineEnd = modelLineEnd,
+    .cleared = cleared,
+    .update = updateTerminal,
+    .close = closeTerminal,
+    .keyWaitPossible = inputIsTerminal,
+    .awaitKey = awaitKey,
+    .continueBelow = continueBelow,
+    .refused = terminalRefused,
+};
 
 }  // namespace
 
 void openTerminalDisplay(TextConsole& console, TerminalDisplay& terminal, int inputFd, int outputFd) {
     terminal.inputFd = inputFd;
+    terminal.inputIsTerminal = ::isatty(inputFd) == 1;
     openOutput(terminal.output, outputFd);
-    terminal.belowSummary = false;
     terminal.signals = {};
     terminal.view = TerminalView{};
-    const bool inputIsTerminal = ::isatty(inputFd) == 1;
     terminal.view.colour = environmentValue(environ, "NO_COLOR").empty();
     measureTerminal(terminal.view, outputFd);
     ignoreInterrupt(terminal.signals);
     ignoreFileSizeLimit(terminal.signals);
-    holdTerminal(terminal.signals, inputFd, outputFd, inputIsTerminal, terminal.view.colour);
-    console.display = {modelText,
-                       modelLineEnd,
-                       cleared,
-                       updateTerminal,
-                       closeTerminal,
-                       inputIsTerminal ? awaitKey : nothing,
-                       continueBelow,
-                       terminalRefused,
-                       inputIsTerminal,
-                       &terminal,
-                       nullptr};
+    holdTerminal(terminal.signals, inputFd, outputFd, terminal.inputIsTerminal, terminal.view.colour);
+    console.display = {&terminalOperations, &terminal};
 }
 
 }  // namespace talwnd

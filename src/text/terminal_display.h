@@ -16,8 +16,8 @@ namespace talwnd {
 // Large (about 70 KiB): one for the whole run.
 struct TerminalDisplay {
     int inputFd = 0;
+    bool inputIsTerminal = false;  // a key can be awaited
     DisplayOutput output;
-    bool belowSummary = false;  // a small terminal's summary is finished; text goes on below it
     TakenSignals signals;
     TerminalView view;
 };
@@ -28,8 +28,9 @@ struct TerminalDisplay {
 // model's cursor and gives the terminal's mode and the signals back. On a
 // terminal too small for the 80 × 25 summary, the cursor goes instead on a
 // fresh row below what the terminal shows of it (continueBelowSummary, done
-// once), and standard error gets a note that the summary needs 80 × 25,
-// with the terminal's size.
+// once, after which the display is that of the text below the summary), and
+// standard error gets a note that the summary needs 80 × 25, with the
+// terminal's size.
 void openTerminalDisplay(TextConsole& console, TerminalDisplay& terminal, int inputFd, int outputFd);
 
 }  // namespace talwnd

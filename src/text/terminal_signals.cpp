@@ -1,5 +1,6 @@
 #include "text/terminal_signals.h"
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -182,6 +183,54 @@ void giveSignalsBack(TakenSignals& taken) {
     for (int signal = 1; signal < 64; ++signal)
         if ((taken.bits & bitOf(signal)) != 0) setHandler(signal, SIG_DFL);
     taken.bits = 0;
+}
+
+namespace {
+
+// The bytes of one key (an escape sequence) arrive within this time.
+constexpr int keyBytesMilliseconds = 50;
+
+// While a key is awaited: every key, Ctrl-C, Ctrl-S and Ctrl-V included, is
+// read at once and not echoed.
+termios keyWaitModeOf(termios mode) {
+    mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    mode.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    return mode;
+}
+
+// Returns when a key has been pressed, or when the terminal is gone.
+void readOneKey(int fd) {
+    char bytes[64];
+    pollfd ready{fd, POLLIN, 0};
+    for (;;) {
+        const ssize_t got = ::read(fd, bytes, sizeof bytes);
+        if (got > 0) break;
+        if (got == 0 || (errno != EINTR && errno != EAGAIN)) return;
+        if (errno == EAGAIN) ::poll(&ready, 1, -1);
+    }
+    // The rest of a key that sends several bytes; it is discarded with the
+    // mode change that follows. A resize or a continue interrupts the poll:
+    // it waits anew.
+    for (;;) {
+        const int found = ::poll(&ready, 1, keyBytesMilliseconds);
+        if (found < 0 && errno == EINTR) continue;
+        if (found <= 0 || ::read(fd, bytes, sizeof bytes) <= 0) return;
+    }
+}
+
+}  // namespace
+
+void awaitOneKey(int inputFd) {
+    termios before{};
+    ::tcgetattr(inputFd, &before);
+    const termios waiting = keyWaitModeOf(before);
+    // TCSAFLUSH discards the keys pressed before the wait, and after it the
+    // rest of a key that sent several bytes.
+    ::tcsetattr(inputFd, TCSAFLUSH, &waiting);
+    readOneKey(inputFd);
+    ::tcsetattr(inputFd, TCSAFLUSH, &before);
 }
 
 void releaseTerminal() {

@@ -1,6 +1,6 @@
 #pragma once
-// The run's signal handling, kept here with the state its handlers need.
-// Ctrl-C never interrupts a run. On a terminal, a signal that ends the
+// The run's signal handling, kept here with the state its handlers need,
+// and every change of the terminal's modes. Ctrl-C never interrupts a run. On a terminal, a signal that ends the
 // process gives the terminal back first (its modes, and the cursor shown
 // below the summary), a suspension gives it back and takes it again on
 // continuing, and a resize has the display drawn anew at its next update.
@@ -38,6 +38,10 @@ void cursorOnSignal(TerminalPosition at);
 bool terminalDisturbed();
 // The signals back to their default handling.
 void giveSignalsBack(TakenSignals& taken);
+// Waits for one key press on the terminal `inputFd`, unechoed, Ctrl-C
+// included, the keys pressed before discarded; a key that sends several
+// bytes counts as one and leaves nothing behind.
+void awaitOneKey(int inputFd);
 // The saved modes back; before giveSignalsBack, so that a signal that ends
 // the run between the two still finds the terminal as it was.
 void releaseTerminal();

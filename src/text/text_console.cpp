@@ -33,7 +33,7 @@ void clearScreen(TextConsole& console) {
     for (auto& row : screen.cells) row.fill(blankCell(screen));
     screen.row = 1;
     screen.column = 1;
-    console.display.cleared(console);
+    console.display.operations->cleared(console);
 }
 
 void setColour(TextConsole& console, int foreground, int background, int border) {
@@ -52,9 +52,9 @@ void placeCursor(TextConsole& console, int row, int column) {
     console.screen.column = column;
 }
 
-void writeText(TextConsole& console, std::string_view text) { console.display.text(console, text); }
+void writeText(TextConsole& console, std::string_view text) { console.display.operations->text(console, text); }
 
-void lineEnd(TextConsole& console) { console.display.lineEnd(console); }
+void lineEnd(TextConsole& console) { console.display.operations->lineEnd(console); }
 
 void modelText(TextConsole& console, std::string_view text) {
     Screen& screen = console.screen;

@@ -32,7 +32,7 @@ struct Screen {
 
 struct TextConsole {
     Screen screen;
-    Display display = modelOnlyDisplay();  // chosen when the run opens one
+    Display display;  // the model alone until the run opens one
 };
 
 void clearScreen(TextConsole& console);

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "base/failure.h"
-#include "report/figure_showing.h"
+#include "app/display_kinds.h"
 #include "support/pseudo_terminal.h"
 #include "support/scratch_directory.h"
 #include "support/terminal_emulator.h"
@@ -42,7 +42,7 @@ struct RunOnTerminal {
         runner = std::thread([this] {
             const char* const environment[] = {nullptr};
             try {
-                run(console, figuresOnTerminal, environment, {});
+                run(console, terminalKind, environment, {});
             } catch (const Failure&) {
                 failed = true;
             }

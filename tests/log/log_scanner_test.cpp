@@ -13,6 +13,7 @@
 #include "base/failure.h"
 #include "log/field_conversion.h"
 #include "support/scratch_directory.h"
+#include "support/whole_log.h"
 
 namespace talwnd {
 namespace {
@@ -30,12 +31,9 @@ Scan scanOf(const std::vector<std::string>& lines) {
     std::string log;
     for (const std::string& line : lines) log += line + "\r\n";
     writeFile("bimodem.log", log);
-    std::vector<char> buffer(4096);
-    LogReader reader{openLog(), buffer};
     Scan scan;
     resetTotals(scan.totals);
-    scanLog(reader, scan.totals, [&](const TransferTotals&) { ++scan.refreshes; });
-    closeLog(reader.log);
+    testing::scanWholeLog(4096, scan.totals, [&](const TransferTotals&) { ++scan.refreshes; });
     return scan;
 }
 
@@ -164,33 +162,31 @@ TEST(LogScanner, FullLinesGiveTheTransferOfTheirFields) {
     };
     // A field right-aligned as the log writes it, now and then with one
     // character changed to anything of the alphabet.
-    const auto fill = [&](LogLine& line, std::size_t first, std::size_t last) {
-        const int width = static_cast<int>(last - first + 1);
+    const auto fill = [&](LogLine& line, Columns columns) {
+        const int width = static_cast<int>(columns.width());
         const int decimals = next() % 3 == 0 ? static_cast<int>(next() % 5) : 0;
         const double magnitude = static_cast<double>(next() % 10'000'000) / std::pow(10.0, next() % 8);
         char text[64];
         std::snprintf(text, sizeof text, "%*.*f", width, decimals, magnitude);
         if (static_cast<int>(std::strlen(text)) > width) std::snprintf(text, sizeof text, "%*d", width, 7);
         if (next() % 4 == 0) text[next() % static_cast<std::size_t>(width)] = alphabet[next() % (sizeof alphabet - 1)];
-        std::memcpy(line.bytes.data() + first - 1, text, static_cast<std::size_t>(width));
+        std::memcpy(line.bytes.data() + columns.offset(), text, static_cast<std::size_t>(width));
     };
     for (int i = 0; i < 1'000'000; ++i) {
         LogLine line;
         line.length = keptLineBytes;
         line.bytes.fill(' ');
-        fill(line, 15, 21);
-        fill(line, 26, 27);
-        fill(line, 29, 30);
-        fill(line, 31, 37);
+        fill(line, logColumns.bytes);
+        fill(line, logColumns.minutes);
+        fill(line, logColumns.seconds);
+        fill(line, logColumns.rate);
         if (next() % 8 == 0) line.length = static_cast<std::uint8_t>(next() % keptLineBytes);  // bytes left behind
-        const auto field = [&](std::size_t first, std::size_t last) {
-            return convertFieldInFull(lineField(line, first, last));
-        };
+        const auto field = [&](Columns columns) { return convertFieldInFull(lineField(line, columns)); };
         std::optional<CompletedTransfer> expected;
-        const FieldNumber bytes = field(15, 21);
-        const FieldNumber seconds = field(29, 30);
-        const FieldNumber minutes = field(26, 27);
-        const FieldNumber rate = field(31, 37);
+        const FieldNumber bytes = field(logColumns.bytes);
+        const FieldNumber seconds = field(logColumns.seconds);
+        const FieldNumber minutes = field(logColumns.minutes);
+        const FieldNumber rate = field(logColumns.rate);
         const bool fits = bytes.value > -2147483648.5 && bytes.value < 2147483647.5;
         if (bytes.error == FieldError::none && fits && seconds.error == FieldError::none &&
             minutes.error == FieldError::none && rate.error == FieldError::none)
@@ -218,18 +214,33 @@ struct KindLine {
     Direction direction;
     std::size_t index;
 };
-bool isSkipLine(const KindLine& line) { return line.skip; }
-bool isAbortLine(const KindLine& line) { return line.abort; }
-Direction directionOf(const KindLine& line) { return line.direction; }
 
-struct KindReader {
-    const std::vector<KindLine>& lines;
+// The rule as a loop over the lines, read one after another, the way it is
+// told: skip lines passed over; then, while the line is an abort or a skip
+// line, a skip line passed over, an abort counted for the line then
+// current, an abort line passed over, a skip line passed over; then the line
+// added as a transfer. The scan ends wherever the lines run out.
+std::vector<std::string> loopedScan(const std::vector<KindLine>& lines) {
+    std::vector<std::string> events;
     std::size_t next = 0;
-};
-bool readLine(KindReader& reader, KindLine& line) {
-    if (reader.next == reader.lines.size()) return false;
-    line = reader.lines[reader.next++];
-    return true;
+    KindLine line{};
+    const auto read = [&] {
+        if (next == lines.size()) return false;
+        line = lines[next++];
+        return true;
+    };
+    for (;;) {
+        if (!read()) return events;
+        while (line.skip)
+            if (!read()) return events;
+        while (line.abort || line.skip) {
+            if (line.skip && !read()) return events;
+            events.push_back("abort " + std::to_string(static_cast<int>(line.direction)));
+            if (line.abort && !read()) return events;
+            if (line.skip && !read()) return events;
+        }
+        events.push_back("transfer " + std::to_string(line.index));
+    }
 }
 
 // The rule one line at a time counts the same aborts and adds the same
@@ -248,19 +259,14 @@ TEST(LogScanner, StepsCountAndAddAsTheLoopDoes) {
             lines[i] = {kind == 0 || kind == 2, kind == 1 || kind == 2,
                         draw(2) != 0 ? Direction::upload : Direction::download, i};
         }
-        std::vector<std::string> looped;
-        KindReader reader{lines};
-        scanLogLines<KindLine>(
-            reader, [&](Direction direction) { looped.push_back("abort " + std::to_string(static_cast<int>(direction))); },
-            [&](Direction, const KindLine& line) { looped.push_back("transfer " + std::to_string(line.index)); });
         std::vector<std::string> stepped;
         ScanPlace place = ScanPlace::top;
         for (const KindLine& line : lines) {
             const ScanStep step = stepScan(place, line.skip, line.abort);
             if (step.countsAbort) stepped.push_back("abort " + std::to_string(static_cast<int>(line.direction)));
-            if (step.transfer) stepped.push_back("transfer " + std::to_string(line.index));
+            if (step.addsTransfer) stepped.push_back("transfer " + std::to_string(line.index));
         }
-        ASSERT_EQ(stepped, looped) << "round " << round;
+        ASSERT_EQ(stepped, loopedScan(lines)) << "round " << round;
     }
 }
 

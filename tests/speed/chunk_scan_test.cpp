@@ -12,10 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "log/log_reader.h"
-#include "log/log_scanner.h"
 #include "support/random.h"
 #include "support/scratch_directory.h"
+#include "support/whole_log.h"
 #include "support/within_reach.h"
 
 namespace talwnd {
@@ -31,34 +30,17 @@ struct Scanned {
     std::optional<Failure> failure;
 };
 
-template <class T>
-bool sameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-bool sameTotals(const TransferTotals& a, const TransferTotals& b) {
-    const UploadTotals& u = a.uploads;
-    const UploadTotals& v = b.uploads;
-    const DownloadTotals& d = a.downloads;
-    const DownloadTotals& e = b.downloads;
-    return sameBits(u.transfers, v.transfers) && sameBits(u.bytes, v.bytes) && sameBits(u.aborts, v.aborts) &&
-           sameBits(u.rateSum, v.rateSum) && sameBits(u.minutes, v.minutes) && sameBits(u.seconds, v.seconds) &&
-           sameBits(d.transfers, e.transfers) && sameBits(d.bytes, e.bytes) && sameBits(d.aborts, e.aborts) &&
-           sameBits(d.rateSum, e.rateSum) && sameBits(d.minutes, e.minutes) && sameBits(d.seconds, e.seconds) &&
-           sameBits(a.totalBytes, b.totalBytes);
-}
+bool sameTotals(const TransferTotals& a, const TransferTotals& b) { return changedTotals(a, b) == 0; }
 
 Scanned scanOnOneThread(std::size_t bufferSize) {
-    std::vector<char> buffer(bufferSize);
-    LogReader reader{openLog(), buffer};
     Scanned scanned;
     resetTotals(scanned.totals);
     try {
-        scanLog(reader, scanned.totals, [&](const TransferTotals& totals) { scanned.refreshes.push_back(totals); });
+        testing::scanWholeLog(bufferSize, scanned.totals,
+                              [&](const TransferTotals& totals) { scanned.refreshes.push_back(totals); });
     } catch (const Failure& failure) {
         scanned.failure = failure;
     }
-    closeLog(reader.log);
     return scanned;
 }
 

@@ -85,7 +85,7 @@ TEST(RecordBounds, HoldEveryTotalMetInABatch) {
                 }
                 const TransferTotals start = totals;
                 if (fields.plainSeconds) {
-                    ASSERT_TRUE(std::isfinite(uploadReach(start, bounds).minutes.high));  // the bound is of use
+                    ASSERT_TRUE(std::isfinite(reachOf(totalsReach(start, bounds), Total::uploadMinutes).high));  // the bound is of use
                 }
                 for (const Event& event : events) {
                     if (event.abort) countAbort(totals, event.direction);
@@ -106,19 +106,19 @@ TEST(RecordBounds, PointsAndUnboundedReaches) {
     start.downloads.transfers = 2;
     RecordBounds bounds;
     bounds.downloads.aborts = 3;
-    const DirectionReach down = downloadReach(start, bounds);
-    EXPECT_EQ(down.average.low, 1.5);
-    EXPECT_EQ(down.average.high, 1.5);
-    EXPECT_EQ(down.aborts.high, 3);
+    const TotalsReach reach = totalsReach(start, bounds);
+    EXPECT_EQ(reach.downloadAverage.low, 1.5);
+    EXPECT_EQ(reach.downloadAverage.high, 1.5);
+    EXPECT_EQ(reachOf(reach, Total::downloadAborts).high, 3);
     addTransferToBounds(bounds.uploads, {200'000'000, 1, 1, 10});
-    EXPECT_EQ(uploadReach(start, bounds).bytes.high, unbounded.high);
-    EXPECT_EQ(totalBytesReach(start, bounds).low, unbounded.low);
+    EXPECT_EQ(reachOf(totalsReach(start, bounds), Total::uploadBytes).high, unbounded.high);
+    EXPECT_EQ(reachOf(totalsReach(start, bounds), Total::totalBytes).low, unbounded.low);
     start.uploads.bytes = 1'000'000'000;
-    EXPECT_EQ(uploadReach(start, bounds).bytes.high, 1'200'000'000);
+    EXPECT_EQ(reachOf(totalsReach(start, bounds), Total::uploadBytes).high, 1'200'000'000);
     start.downloads.bytes = 1'500'000'000;  // the total wrapped below zero, and stays so
     start.totalBytes = static_cast<std::int32_t>(2'500'000'000 - (std::int64_t{1} << 32));
-    EXPECT_EQ(totalBytesReach(start, bounds).low, start.totalBytes);
-    EXPECT_EQ(totalBytesReach(start, bounds).high, start.totalBytes + 200'000'000);
+    EXPECT_EQ(reachOf(totalsReach(start, bounds), Total::totalBytes).low, start.totalBytes);
+    EXPECT_EQ(reachOf(totalsReach(start, bounds), Total::totalBytes).high, start.totalBytes + 200'000'000);
 }
 
 // Upload minutes at 2^26, where a single's unit is 8: each 5 minutes added

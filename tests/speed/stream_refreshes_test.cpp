@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "report/stream_figures.h"
 #include "support/scratch_directory.h"
 #include "support/stream_console.h"
 

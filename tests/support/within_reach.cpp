@@ -5,37 +5,25 @@ namespace {
 
 bool within(double value, Reach reach) { return value >= reach.low && value <= reach.high; }
 
-template <class Totals>
-::testing::AssertionResult directionWithin(const char* direction, const Totals& totals, const DirectionReach& reach) {
-    const double average = totals.transfers == 0 ? 0 : totals.rateSum / totals.transfers;
-    const struct {
-        const char* name;
-        double value;
-        Reach reach;
-    } checks[] = {
-        {"transfers", totals.transfers, reach.transfers},
-        {"bytes", static_cast<double>(totals.bytes), reach.bytes},
-        {"aborts", static_cast<double>(totals.aborts), reach.aborts},
-        {"average", average, reach.average},
-        {"minutes", static_cast<double>(totals.minutes), reach.minutes},
-        {"seconds", static_cast<double>(totals.seconds), reach.seconds},
-    };
-    for (const auto& check : checks)
-        if (!within(check.value, check.reach))
-            return ::testing::AssertionFailure() << direction << " " << check.name << " " << check.value
-                                                 << " outside [" << check.reach.low << ", " << check.reach.high << "]";
-    return ::testing::AssertionSuccess();
-}
-
 }  // namespace
 
 ::testing::AssertionResult withinReach(const TransferTotals& totals, const TransferTotals& start,
                                        const RecordBounds& batch) {
-    if (auto up = directionWithin("upload", totals.uploads, uploadReach(start, batch)); !up) return up;
-    if (auto down = directionWithin("download", totals.downloads, downloadReach(start, batch)); !down) return down;
-    if (!within(totals.totalBytes, totalBytesReach(start, batch)))
-        return ::testing::AssertionFailure() << "total bytes " << totals.totalBytes << " outside their reach";
-    return ::testing::AssertionSuccess();
+    const TotalsReach reach = totalsReach(start, batch);
+    ::testing::AssertionResult held = ::testing::AssertionSuccess();
+    forEachTotal([&]<Total t>() {
+        const auto value = static_cast<double>(totalIn<t>(totals));
+        const Reach total = reachOf(reach, t);
+        if (held && !within(value, total))
+            held = ::testing::AssertionFailure() << "total " << static_cast<int>(t) << " " << value << " outside ["
+                                                 << total.low << ", " << total.high << "]";
+    });
+    const auto average = [](double rateSum, double transfers) { return transfers == 0 ? 0 : rateSum / transfers; };
+    if (held && !within(average(totals.uploads.rateSum, totals.uploads.transfers), reach.uploadAverage))
+        return ::testing::AssertionFailure() << "the upload average outside its reach";
+    if (held && !within(average(totals.downloads.rateSum, totals.downloads.transfers), reach.downloadAverage))
+        return ::testing::AssertionFailure() << "the download average outside its reach";
+    return held;
 }
 
 }  // namespace talwnd::testing

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "speed/record_bounds.h"
 #include "log/transfer_totals.h"
+#include "speed/record_bounds.h"
 
 namespace talwnd::testing {
 

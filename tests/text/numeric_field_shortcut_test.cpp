@@ -11,7 +11,7 @@
 namespace talwnd {
 namespace {
 
-const NumericFieldFormat formats[] = {countField, byteField, abortField, rateField, minutesField, secondsField};
+const NumericFieldFormat formats[] = {countFormat, byteFormat, abortFormat, rateFormat, minutesFormat, secondsFormat};
 
 // The short ways of formatNumericField must give the text of the full
 // decimal-form path for every value; these are drawn around the places where

@@ -32,16 +32,16 @@ constexpr bool sameFormat(NumericFieldFormat a, NumericFieldFormat b) {
     return a.integerPositions == b.integerPositions && a.grouping == b.grouping && a.decimals == b.decimals;
 }
 
-static_assert(sameFormat(countField, {6, true, 0}));
-static_assert(sameFormat(byteField, {10, true, 0}));
-static_assert(sameFormat(abortField, {3, false, 0}));
-static_assert(sameFormat(rateField, {5, false, 1}));
-static_assert(sameFormat(minutesField, {6, false, 0}));
-static_assert(sameFormat(secondsField, {2, false, 0}));
+static_assert(sameFormat(countFormat, {6, true, 0}));
+static_assert(sameFormat(byteFormat, {10, true, 0}));
+static_assert(sameFormat(abortFormat, {3, false, 0}));
+static_assert(sameFormat(rateFormat, {5, false, 1}));
+static_assert(sameFormat(minutesFormat, {6, false, 0}));
+static_assert(sameFormat(secondsFormat, {2, false, 0}));
 static_assert(sameFormat(numericFieldFormat("#,###.##"), {5, true, 2}));  // a "," counts wherever it stands
 
-constexpr std::array<NumericFieldFormat, 6> fields = {countField, byteField, abortField,
-                                                      rateField, minutesField, secondsField};
+constexpr std::array<NumericFieldFormat, 6> fields = {countFormat, byteFormat, abortFormat,
+                                                      rateFormat, minutesFormat, secondsFormat};
 
 // One row per value, one text per field in the order of `fields`. A whole
 // number is checked as a 32-bit integer and a single too, whose exponent
@@ -90,21 +90,21 @@ void expectTexts(const FieldCase* begin, const FieldCase* end) {
 
 TEST(NumericField, RoundsAverageRatesFromTheirSixteenDigitForm) {
     const FieldCase cases[] = {
-        {rateField, 2345.678, " 2345.7"},
-        {rateField, 2345.45, " 2345.5"},
-        {rateField, 1234.55, " 1234.6"},
-        {rateField, 8.45, "    8.4"},  // 8.449999999999999 in 16 digits
-        {rateField, 1.45, "    1.5"},  // 1.450000000000000 in 16 digits
-        {rateField, 0.95, "    1.0"},
-        {rateField, 0.15, "    0.2"},
-        {rateField, 0.05, "    0.1"},
-        {rateField, 99999.94, "99999.9"},
-        {rateField, 99999.95, "%100000.0"},
-        {rateField, 123456.78, "%123456.8"},
-        {rateField, 2147483647.0, "% 2147.5D+06"},
-        {rateField, 2345.65f, " 2345.6"},  // the single is 2345.64990234375, not 7 digits first
-        {rateField, 2345.65, " 2345.7"},
-        {rateField, 1650.5f, " 1650.5"},
+        {rateFormat, 2345.678, " 2345.7"},
+        {rateFormat, 2345.45, " 2345.5"},
+        {rateFormat, 1234.55, " 1234.6"},
+        {rateFormat, 8.45, "    8.4"},  // 8.449999999999999 in 16 digits
+        {rateFormat, 1.45, "    1.5"},  // 1.450000000000000 in 16 digits
+        {rateFormat, 0.95, "    1.0"},
+        {rateFormat, 0.15, "    0.2"},
+        {rateFormat, 0.05, "    0.1"},
+        {rateFormat, 99999.94, "99999.9"},
+        {rateFormat, 99999.95, "%100000.0"},
+        {rateFormat, 123456.78, "%123456.8"},
+        {rateFormat, 2147483647.0, "% 2147.5D+06"},
+        {rateFormat, 2345.65f, " 2345.6"},  // the single is 2345.64990234375, not 7 digits first
+        {rateFormat, 2345.65, " 2345.7"},
+        {rateFormat, 1650.5f, " 1650.5"},
     };
     expectTexts(std::begin(cases), std::end(cases));
 }
@@ -112,91 +112,91 @@ TEST(NumericField, RoundsAverageRatesFromTheirSixteenDigitForm) {
 TEST(NumericField, FitsChangesWidthAndFormAtEachBoundary) {
     const FieldCase cases[] = {
         // "#####,": six positions, the trailing "," one of them.
-        {countField, 99999, "99,999"},
-        {countField, 100000, "%100,000"},
-        {countField, -9999, "-9,999"},
-        {countField, -10000, "%-10,000"},
-        {countField, -1234, "-1,234"},
-        {countField, 12345678.0, "%12,345,678"},  // four positions too wide
-        {countField, 123456789.0, "% 12346D+04"},  // five
-        {countField, -1234567, "%-1,234,567"},
-        {countField, -12345678, "%-12346E+03"},
+        {countFormat, 99999, "99,999"},
+        {countFormat, 100000, "%100,000"},
+        {countFormat, -9999, "-9,999"},
+        {countFormat, -10000, "%-10,000"},
+        {countFormat, -1234, "-1,234"},
+        {countFormat, 12345678.0, "%12,345,678"},  // four positions too wide
+        {countFormat, 123456789.0, "% 12346D+04"},  // five
+        {countFormat, -1234567, "%-1,234,567"},
+        {countFormat, -12345678, "%-12346E+03"},
         // "#########,"
-        {byteField, 99999999, "99,999,999"},
-        {byteField, 100000000, "%100,000,000"},
-        {byteField, -9999999, "-9,999,999"},
-        {byteField, -10000000, "%-10,000,000"},
-        {byteField, 2147483647, "%2,147,483,647"},
-        {byteField, std::numeric_limits<std::int32_t>::min(), "%-2,147,483,648"},
-        {byteField, 99999999999.0, "%99,999,999,999"},
-        {byteField, 100000000000.0, "% 100000000D+03"},
+        {byteFormat, 99999999, "99,999,999"},
+        {byteFormat, 100000000, "%100,000,000"},
+        {byteFormat, -9999999, "-9,999,999"},
+        {byteFormat, -10000000, "%-10,000,000"},
+        {byteFormat, 2147483647, "%2,147,483,647"},
+        {byteFormat, std::numeric_limits<std::int32_t>::min(), "%-2,147,483,648"},
+        {byteFormat, 99999999999.0, "%99,999,999,999"},
+        {byteFormat, 100000000000.0, "% 100000000D+03"},
         // "###"
-        {abortField, 999, "999"},
-        {abortField, 1000, "%1000"},
-        {abortField, -99, "-99"},
-        {abortField, -100, "%-100"},
-        {abortField, 9999999.0, "%9999999"},
-        {abortField, 10000000.0, "% 10D+06"},
-        {abortField, 12345678.0, "% 12D+06"},
-        {abortField, 12345678.0f, "% 12E+06"},
-        {abortField, -999999.0, "%-999999"},
-        {abortField, -1000000.0, "%-10D+05"},
+        {abortFormat, 999, "999"},
+        {abortFormat, 1000, "%1000"},
+        {abortFormat, -99, "-99"},
+        {abortFormat, -100, "%-100"},
+        {abortFormat, 9999999.0, "%9999999"},
+        {abortFormat, 10000000.0, "% 10D+06"},
+        {abortFormat, 12345678.0, "% 12D+06"},
+        {abortFormat, 12345678.0f, "% 12E+06"},
+        {abortFormat, -999999.0, "%-999999"},
+        {abortFormat, -1000000.0, "%-10D+05"},
         // "#####.#"
-        {rateField, -5.0, "   -5.0"},
-        {rateField, -9999.94, "-9999.9"},
-        {rateField, -9999.95, "%-10000.0"},
-        {rateField, 999999999.94, "%999999999.9"},
-        {rateField, 999999999.96, "% 1000.0D+06"},
-        {rateField, -999999999.96, "%-1000.0D+06"},
+        {rateFormat, -5.0, "   -5.0"},
+        {rateFormat, -9999.94, "-9999.9"},
+        {rateFormat, -9999.95, "%-10000.0"},
+        {rateFormat, 999999999.94, "%999999999.9"},
+        {rateFormat, 999999999.96, "% 1000.0D+06"},
+        {rateFormat, -999999999.96, "%-1000.0D+06"},
         // "######"
-        {minutesField, 999999, "999999"},
-        {minutesField, 1000000, "%1000000"},
-        {minutesField, 9999999999.0, "%9999999999"},
-        {minutesField, 10000000000.0, "% 10000D+06"},
+        {minutesFormat, 999999, "999999"},
+        {minutesFormat, 1000000, "%1000000"},
+        {minutesFormat, 9999999999.0, "%9999999999"},
+        {minutesFormat, 10000000000.0, "% 10000D+06"},
         // "##"
-        {secondsField, 99, "99"},
-        {secondsField, 100, "%100"},
-        {secondsField, -5, "-5"},
-        {secondsField, -10, "%-10"},
-        {secondsField, 999999.0f, "%999999"},
-        {secondsField, 9999999.0, "% 1D+07"},  // the carry of the mantissa moves into the exponent
-        {secondsField, std::numeric_limits<std::int32_t>::min(), "%-2E+09"},
+        {secondsFormat, 99, "99"},
+        {secondsFormat, 100, "%100"},
+        {secondsFormat, -5, "-5"},
+        {secondsFormat, -10, "%-10"},
+        {secondsFormat, 999999.0f, "%999999"},
+        {secondsFormat, 9999999.0, "% 1D+07"},  // the carry of the mantissa moves into the exponent
+        {secondsFormat, std::numeric_limits<std::int32_t>::min(), "%-2E+09"},
         // Exponents from 100 on keep all their digits.
-        {secondsField, 1e100, "% 1D+100"},
-        {rateField, 1.5e300, "% 1500.0D+297"},
+        {secondsFormat, 1e100, "% 1D+100"},
+        {rateFormat, 1.5e300, "% 1500.0D+297"},
     };
     expectTexts(std::begin(cases), std::end(cases));
 }
 
 TEST(NumericField, RoundsHalvesUpAndKeepsTheSignOfZero) {
     const FieldCase cases[] = {
-        {secondsField, 0.5, " 1"},
-        {secondsField, 2.5, " 3"},
-        {secondsField, 0.4, " 0"},
-        {secondsField, -0.5, "-1"},
-        {secondsField, -2.5f, "-3"},
-        {secondsField, 9.5f, "10"},
-        {secondsField, 99.5, "%100"},
-        {abortField, 999.5, "%1000"},
-        {abortField, 999.5f, "%1000"},
-        {countField, 99999.5, "%100,000"},
-        {rateField, 99.96, "  100.0"},
-        {rateField, 0.04, "    0.0"},
-        {rateField, -0.05, "   -0.1"},
-        {rateField, -0.04, "   -0.0"},
-        {secondsField, -0.4, "-0"},
-        {secondsField, -0.0, " 0"},
-        {secondsField, -0.0f, " 0"},
-        {rateField, -0.0, "    0.0"},
-        {rateField, 0.0f, "    0.0"},
-        {minutesField, 1e-300, "     0"},
-        {rateField, 4.9e-324, "    0.0"},
+        {secondsFormat, 0.5, " 1"},
+        {secondsFormat, 2.5, " 3"},
+        {secondsFormat, 0.4, " 0"},
+        {secondsFormat, -0.5, "-1"},
+        {secondsFormat, -2.5f, "-3"},
+        {secondsFormat, 9.5f, "10"},
+        {secondsFormat, 99.5, "%100"},
+        {abortFormat, 999.5, "%1000"},
+        {abortFormat, 999.5f, "%1000"},
+        {countFormat, 99999.5, "%100,000"},
+        {rateFormat, 99.96, "  100.0"},
+        {rateFormat, 0.04, "    0.0"},
+        {rateFormat, -0.05, "   -0.1"},
+        {rateFormat, -0.04, "   -0.0"},
+        {secondsFormat, -0.4, "-0"},
+        {secondsFormat, -0.0, " 0"},
+        {secondsFormat, -0.0f, " 0"},
+        {rateFormat, -0.0, "    0.0"},
+        {rateFormat, 0.0f, "    0.0"},
+        {minutesFormat, 1e-300, "     0"},
+        {rateFormat, 4.9e-324, "    0.0"},
     };
     expectTexts(std::begin(cases), std::end(cases));
 }
 
 template <typename T>
-concept Formattable = requires(T value) { formatNumericField(countField, value); };
+concept Formattable = requires(T value) { formatNumericField(countFormat, value); };
 
 TEST(NumericField, TakesOnlyTheThreeValueKinds) {
     static_assert(Formattable<std::int32_t> && Formattable<float> && Formattable<double>);

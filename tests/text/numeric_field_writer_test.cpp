@@ -33,7 +33,7 @@ TEST(NumericFieldWriter, TextAtTheCursorThenColumn1OfTheRowAfterItsEnd) {
         clearScreen(console);
         setColour(console, 14, 0, 0);
         placeCursor(console, 9, c.column);
-        writeNumericField(console, formatNumericField(countField, c.value));
+        writeNumericField(console, formatNumericField(countFormat, c.value));
         const std::string first = c.firstRow;
         EXPECT_EQ(textAt(console, 9, c.column, static_cast<int>(first.size())), first) << c.value;
         const std::string second = c.secondRow;
@@ -47,9 +47,9 @@ TEST(NumericFieldWriter, TextAtTheCursorThenColumn1OfTheRowAfterItsEnd) {
 TEST(NumericFieldWriter, EachKindKeepsItsExponentLetter) {
     TextConsole console;
     placeCursor(console, 1, 1);
-    writeNumericField(console, formatNumericField(abortField, 12345678.0));
-    writeNumericField(console, formatNumericField(abortField, 12345678.0f));
-    writeNumericField(console, formatNumericField(abortField, std::int32_t{12345678}));
+    writeNumericField(console, formatNumericField(abortFormat, 12345678.0));
+    writeNumericField(console, formatNumericField(abortFormat, 12345678.0f));
+    writeNumericField(console, formatNumericField(abortFormat, std::int32_t{12345678}));
     EXPECT_EQ(textAt(console, 1, 1, 8), "% 12D+06");
     EXPECT_EQ(textAt(console, 2, 1, 8), "% 12E+06");
     EXPECT_EQ(textAt(console, 3, 1, 8), "% 12E+06");

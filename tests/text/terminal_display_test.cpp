@@ -209,8 +209,7 @@ TEST(TerminalOutput, LargeEnoughTerminalIgnoresTheCallForAFreshRow) {
     continueBelowSummary(c.console);
     writeText(c.console, "X");
     closeDisplay(c.console);
-    EXPECT_FALSE(c.display->belowSummary);
-    EXPECT_EQ(c.console.screen.cells[20][0].character, 'X') << "written into the model at row 21";
+    EXPECT_EQ(c.console.screen.cells[20][0].character, 'X') << "written into the model at row 21, not below it";
 }
 
 TEST(TerminalOutput, NoColourWhenNoColorIsSetAndNotEmpty) {

@@ -1,33 +1,23 @@
-#include "log/log_reader.h"
+#include "log/line_split.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/failure.h"
+#include "log/log_file.h"
 #include "support/scratch_directory.h"
+#include "support/whole_log.h"
 
 namespace talwnd {
 namespace {
 
 using testing::ScratchDirectory;
+using testing::splitWholeLog;
 using testing::writeFile;
-
-// The kept parts of all lines of a log, read through a buffer of the given
-// size, so that every place of a block boundary is tried.
-std::vector<std::string> linesOf(std::string_view bytes, std::size_t bufferSize) {
-    writeFile("bimodem.log", bytes);
-    std::vector<char> buffer(bufferSize);
-    LogReader reader{openLog(), buffer};
-    std::vector<std::string> lines;
-    LogLine line;
-    while (readLine(reader, line)) lines.emplace_back(line.bytes.data(), line.length);
-    closeLog(reader.log);
-    return lines;
-}
 
 struct Case {
     std::string_view name;
@@ -35,7 +25,9 @@ struct Case {
     std::vector<std::string> lines;
 };
 
-TEST(LogReader, SplitsLinesByTheirEnds) {
+// Through buffers of every small size, so that a block ends between any two
+// bytes: between a carriage return and its line feed, inside runs of NULs.
+TEST(LineSplit, SplitsLinesByTheirEnds) {
     using namespace std::string_view_literals;
     const Case cases[] = {
         {"empty log", "", {}},
@@ -61,29 +53,29 @@ TEST(LogReader, SplitsLinesByTheirEnds) {
     for (const Case& c : cases) {
         for (std::size_t size : {1u, 2u, 3u, 5u, 4096u}) {
             ScratchDirectory scratch;
-            EXPECT_EQ(linesOf(c.bytes, size), c.lines) << c.name << ", buffer of " << size;
+            writeFile("bimodem.log", c.bytes);
+            EXPECT_EQ(splitWholeLog(size), c.lines) << c.name << ", buffer of " << size;
         }
     }
 }
 
-TEST(LogReader, KeepsTheFirst37BytesOfALineOfAnyLength) {
+TEST(LineSplit, KeepsTheLineUpToItsLastColumnReadWhateverItsLength) {
     ScratchDirectory scratch;
     const std::string head = "0123456789012345678901234567890123456";
-    const std::string log = head + std::string(100'000, 'x') + "\r\nnext\r\n";
-    for (std::size_t size : {7u, 65536u}) {
-        EXPECT_EQ(linesOf(log, size), (std::vector<std::string>{head, "next"}));
-    }
+    ASSERT_EQ(head.size(), keptLineBytes);
+    writeFile("bimodem.log", head + std::string(100'000, 'x') + "\r\nnext\r\n");
+    for (std::size_t size : {7u, 65536u}) EXPECT_EQ(splitWholeLog(size), (std::vector<std::string>{head, "next"}));
 }
 
-TEST(LogReader, FieldsTakeWhatTheLineHas) {
+TEST(LogLine, FieldsTakeWhatTheLineHas) {
     LogLine line;
     const std::string_view text = "123456789012345";
     std::copy(text.begin(), text.end(), line.bytes.begin());
     line.length = static_cast<std::uint8_t>(text.size());
-    EXPECT_EQ(lineField(line, 9, 10), "90");
-    EXPECT_EQ(lineField(line, 15, 21), "5");
-    EXPECT_EQ(lineField(line, 16, 21), "");
-    EXPECT_EQ(lineField(line, 26, 27), "");
+    EXPECT_EQ(lineField(line, logColumns.abortMark), "90");
+    EXPECT_EQ(lineField(line, logColumns.bytes), "5");
+    EXPECT_EQ(lineField(line, {16, 21}), "");
+    EXPECT_EQ(lineField(line, logColumns.minutes), "");
 }
 
 TEST(LogFile, FailuresOfOpenAndRead) {
@@ -108,45 +100,31 @@ TEST(LogFile, FailuresOfOpenAndRead) {
     closeLog(log);
 }
 
-// The reader says which reads may wait: a plain file's never, a pipe's
-// once it has no bytes at hand while its writer is still there. A system
-// that cannot tell (an emulator without at-hand reads) has every read wait.
-TEST(LogReader, SaysBeforeWhichReadsItMayWait) {
+// A read at hand tells which reads would wait: a plain file's never, a
+// pipe's once it has no bytes at hand while its writer is still there. A
+// system that cannot tell (an emulator without at-hand reads) has every
+// read wait.
+TEST(LogFile, ReadsAtHandTellWhichReadsWouldWait) {
     ScratchDirectory scratch;
     writeFile("bimodem.log", "ab\r\ncd\r\n");
-    char probe[1];
-    LogFile probed = openLog();
-    const bool told = readLogBlockAtHand(probed, probe).has_value();
-    closeLog(probed);
-    struct Calls {
-        std::vector<bool> waits;
-        int writer = -1;
-    } calls;
-    const auto note = [](void* context, bool readWaits) {
-        Calls& c = *static_cast<Calls*>(context);
-        c.waits.push_back(readWaits);
-        // The writer goes away as the pipe's reader waits: its read ends.
-        if (readWaits && c.writer >= 0) ::close(std::exchange(c.writer, -1));
-    };
     char buffer[4096];
-    LogLine line;
-    {
-        LogReader reader{openLog(), buffer, 0, 0, false, false, note, &calls};
-        while (readLine(reader, line)) {
-        }
-        closeLog(reader.log);
-        EXPECT_EQ(calls.waits, (std::vector<bool>{!told, !told})) << "a plain file's block and its end";
+    LogFile file = openLog();
+    const std::optional<std::size_t> first = readLogBlockAtHand(file, buffer);
+    const bool told = first.has_value();
+    if (told) {
+        EXPECT_EQ(*first, 8u);
+        EXPECT_EQ(readLogBlockAtHand(file, buffer), std::optional<std::size_t>{0}) << "the end is at hand too";
     }
+    closeLog(file);
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
     ASSERT_EQ(::write(ends[1], "ab\r\n", 4), 4);
-    calls = {{}, ends[1]};
-    LogReader reader{{ends[0]}, buffer, 0, 0, false, false, note, &calls};
-    std::vector<std::string> lines;
-    while (readLine(reader, line)) lines.emplace_back(line.bytes.data(), line.length);
-    closeLog(reader.log);
-    EXPECT_EQ(lines, (std::vector<std::string>{"ab"}));
-    EXPECT_EQ(calls.waits, (std::vector<bool>{!told, true})) << "the pipe's bytes, then its wait for more";
+    const LogFile pipe{ends[0]};
+    EXPECT_EQ(readLogBlockAtHand(pipe, buffer), told ? std::optional<std::size_t>{4} : std::nullopt);
+    EXPECT_FALSE(readLogBlockAtHand(pipe, buffer)) << "nothing at hand while the writer is there";
+    ::close(ends[1]);
+    EXPECT_EQ(readLogBlock(pipe, buffer), 0u);
+    ::close(ends[0]);
 }
 
 }  // namespace

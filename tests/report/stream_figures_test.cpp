@@ -1,3 +1,5 @@
+#include "report/stream_figures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "report/figure_showing.h"
 #include "support/scratch_directory.h"
 #include "support/stream_console.h"
 #include "text/numeric_field.h"
@@ -25,24 +26,24 @@ std::string expectedRefresh(const TransferTotals& t) {
         bytes += text.view();
         bytes += "\r\n";
     };
-    field(formatNumericField(countField, t.uploads.transfers));
-    field(formatNumericField(countField, t.downloads.transfers));
-    field(formatNumericField(byteField, t.uploads.bytes));
-    field(formatNumericField(byteField, t.downloads.bytes));
-    field(formatNumericField(abortField, t.uploads.aborts));
-    field(formatNumericField(abortField, t.downloads.aborts));
-    field(formatNumericField(rateField, uploadAverageRate(t)));
-    field(formatNumericField(rateField, downloadAverageRate(t)));
-    field(formatNumericField(countField, combinedTransfers(t)));
-    field(formatNumericField(byteField, t.totalBytes));
-    field(formatNumericField(abortField, combinedAborts(t)));
-    field(formatNumericField(rateField, combinedAverageRate(t)));
-    field(formatNumericField(minutesField, t.uploads.minutes));
+    field(formatNumericField(countFormat, t.uploads.transfers));
+    field(formatNumericField(countFormat, t.downloads.transfers));
+    field(formatNumericField(byteFormat, t.uploads.bytes));
+    field(formatNumericField(byteFormat, t.downloads.bytes));
+    field(formatNumericField(abortFormat, t.uploads.aborts));
+    field(formatNumericField(abortFormat, t.downloads.aborts));
+    field(formatNumericField(rateFormat, uploadAverageRate(t)));
+    field(formatNumericField(rateFormat, downloadAverageRate(t)));
+    field(formatNumericField(countFormat, combinedTransfers(t)));
+    field(formatNumericField(byteFormat, t.totalBytes));
+    field(formatNumericField(abortFormat, combinedAborts(t)));
+    field(formatNumericField(rateFormat, combinedAverageRate(t)));
+    field(formatNumericField(minutesFormat, t.uploads.minutes));
     bytes += ':';
-    field(formatNumericField(secondsField, t.uploads.seconds));
-    field(formatNumericField(minutesField, t.downloads.minutes));
+    field(formatNumericField(secondsFormat, t.uploads.seconds));
+    field(formatNumericField(minutesFormat, t.downloads.minutes));
     bytes += ':';
-    field(formatNumericField(secondsField, t.downloads.seconds));
+    field(formatNumericField(secondsFormat, t.downloads.seconds));
     return bytes;
 }
 
@@ -50,13 +51,12 @@ std::string expectedRefresh(const TransferTotals& t) {
 // must give it.
 struct CheckedStream {
     StreamConsole stream;
-    ShownSummary shown;
+    ScreenSummary summary;
     TransferTotals totals;
     std::string expected;
 
-    CheckedStream() { shown.showing = &figuresOnStream; }
     void refresh() {
-        refreshSummary(stream.console, shown, totals);
+        writeText(stream.console, streamBytes(summary, totals));
         expected += expectedRefresh(totals);
     }
     std::string written() { return closeStreamConsole(stream); }
@@ -64,7 +64,7 @@ struct CheckedStream {
 
 // Refreshes whose figures change value and width, some unchanged between
 // refreshes, give the stream exactly their bytes.
-TEST(ScreenSummaryStream, EveryRefreshAddsItsFigures) {
+TEST(StreamFigures, EveryRefreshAddsItsFigures) {
     ScratchDirectory scratch;
     CheckedStream checked;
     TransferTotals& totals = checked.totals;
@@ -88,7 +88,7 @@ TEST(ScreenSummaryStream, EveryRefreshAddsItsFigures) {
 // negative, and small enough or too large for the shortcut that keeps a text
 // from the plain quotient: the stream gets exactly the texts of the exact
 // averages.
-TEST(ScreenSummaryStream, AveragesAtTheHalvesOfTheirLastPlace) {
+TEST(StreamFigures, AveragesAtTheHalvesOfTheirLastPlace) {
     ScratchDirectory scratch;
     CheckedStream checked;
     TransferTotals& totals = checked.totals;
@@ -127,7 +127,7 @@ TEST(ScreenSummaryStream, AveragesAtTheHalvesOfTheirLastPlace) {
 // step by other amounts, back down and below zero, give the stream exactly
 // their bytes: a text is carried on from the one before, or kept for a value
 // with the same units of its last place, only where that gives the same text.
-TEST(ScreenSummaryStream, CountsSteppingAcrossEveryCarry) {
+TEST(StreamFigures, CountsSteppingAcrossEveryCarry) {
     ScratchDirectory scratch;
     CheckedStream checked;
     TransferTotals& totals = checked.totals;

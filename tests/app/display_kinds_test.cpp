@@ -1,4 +1,4 @@
-#include "report/figure_showing.h"
+#include "app/display_kinds.h"
 
 #include <unistd.h>
 
@@ -12,6 +12,8 @@
 
 #include "support/pseudo_terminal.h"
 #include "support/random.h"
+#include "report/summary_frame.h"
+#include "speed/batch_reach.h"
 #include "text/terminal_display.h"
 
 namespace talwnd {
@@ -25,18 +27,17 @@ TransferTotals afterTransfers(int count) {
 
 // While refreshes go on, the terminal is brought up to date by the clock
 // alone, with nothing else asking for it.
-TEST(FigureShowing, TerminalIsBroughtUpToDateWhileRefreshesGoOn) {
+TEST(DisplayKinds, TerminalIsBroughtUpToDateWhileRefreshesGoOn) {
     testing::PseudoTerminal pty(25, 80);
     auto display = std::make_unique<TerminalDisplay>();
     TextConsole console;
     openTerminalDisplay(console, *display, pty.program, pty.program);
-    auto shown = std::make_unique<ShownSummary>();
-    shown->showing = &figuresOnTerminal;
+    auto live = std::make_unique<LiveSummary>(console, &terminalKind);
     clearScreen(console);
     drawFrame(console, "03-07-1991");
     std::string bytes;
     for (int i = 1; i <= 5000 && bytes.empty(); ++i) {
-        refreshSummary(console, *shown, afterTransfers(1 + i % 3));
+        refreshSummary(*live, afterTransfers(1 + i % 3));
         ::usleep(200);
         bytes = testing::drain(pty.user, 0);
     }
@@ -45,19 +46,18 @@ TEST(FigureShowing, TerminalIsBroughtUpToDateWhileRefreshesGoOn) {
 }
 
 // Bringing the display up to date first writes the refresh that waits for
-// it, on every kind of showing.
-TEST(FigureShowing, UpToDateAfterwardsAsIfEveryRefreshWasWritten) {
-    for (const FigureShowing* showing : {&figuresOnModel, &figuresOnTerminal}) {
+// it, on every kind of display with a screen model.
+TEST(DisplayKinds, UpToDateAfterwardsAsIfEveryRefreshWasWritten) {
+    for (const DisplayKind* kind : {&modelOnlyKind, &terminalKind}) {
         TextConsole everyRefresh;
         TextConsole console;
         auto plain = std::make_unique<ScreenSummary>();
-        auto shown = std::make_unique<ShownSummary>();
-        shown->showing = showing;
+        auto live = std::make_unique<LiveSummary>(console, kind);
         for (int i = 1; i <= 300; ++i) {
             writeFigures(everyRefresh, *plain, afterTransfers(i % 7));
-            refreshSummary(console, *shown, afterTransfers(i % 7));
+            refreshSummary(*live, afterTransfers(i % 7));
         }
-        bringDisplayUpToDate(console, *shown);
+        bringDisplayUpToDate(*live);
         EXPECT_EQ(console.screen.cells, everyRefresh.screen.cells);
         EXPECT_EQ(console.screen.row, everyRefresh.screen.row);
     }
@@ -68,20 +68,16 @@ struct TerminalBesideEveryRefresh {
     TextConsole everyRefresh;
     TextConsole console;
     std::unique_ptr<ScreenSummary> plain = std::make_unique<ScreenSummary>();
-    std::unique_ptr<ShownSummary> shown = [] {
-        auto terminal = std::make_unique<ShownSummary>();
-        terminal->showing = &figuresOnTerminal;
-        return terminal;
-    }();
+    std::unique_ptr<LiveSummary> live = std::make_unique<LiveSummary>(console, &terminalKind);
 };
 
 // Byte sums that wrap below zero and climb back, averages and times that
 // overflow their fields and shrink again, with the display brought up to
 // date at odd moments: the terminal's refreshes, most of them passed over,
 // leave the screen as writing every refresh would.
-TEST(FigureShowing, TerminalAfterWrappingAndShrinkingFigures) {
+TEST(DisplayKinds, TerminalAfterWrappingAndShrinkingFigures) {
     TerminalBesideEveryRefresh screens;
-    auto& [everyRefresh, console, plain, shown] = screens;
+    auto& [everyRefresh, console, plain, live] = screens;
     TransferTotals totals;
     std::uint32_t state = 7;
     const auto next = [&] { return state = state * 1664525u + 1013904223u; };
@@ -92,13 +88,13 @@ TEST(FigureShowing, TerminalAfterWrappingAndShrinkingFigures) {
         addCompletedTransfer(totals, direction, {bytes, static_cast<float>(next() % 4000), static_cast<float>(next() % 60), rate});
         if (next() % 1000 == 0) totals.uploads.minutes = 0;  // a long time text, then a short one
         writeFigures(everyRefresh, *plain, totals);
-        refreshSummary(console, *shown, totals);
+        refreshSummary(*live, totals);
         if (next() % 499 == 0) {
-            bringDisplayUpToDate(console, *shown);
+            bringDisplayUpToDate(*live);
             ASSERT_EQ(console.screen.cells, everyRefresh.screen.cells) << "after refresh " << i;
         }
     }
-    bringDisplayUpToDate(console, *shown);
+    bringDisplayUpToDate(*live);
     EXPECT_EQ(console.screen.cells, everyRefresh.screen.cells);
 }
 
@@ -107,9 +103,9 @@ TEST(FigureShowing, TerminalAfterWrappingAndShrinkingFigures) {
 // that changes none is folded into its last refresh, and the screen is still
 // that of writing every refresh. Now and then the totals start again from
 // zero, so that every figure shrinks.
-TEST(FigureShowing, TerminalPassesOverFiguresABatchKeepsInLength) {
+TEST(DisplayKinds, TerminalPassesOverFiguresABatchKeepsInLength) {
     TerminalBesideEveryRefresh screens;
-    auto& [everyRefresh, console, plain, shown] = screens;
+    auto& [everyRefresh, console, plain, live] = screens;
     TransferTotals totals;
     testing::Random random{11};  // no short cycles in the low bits
     const auto next = [&] { return static_cast<std::uint32_t>(random.next() >> 32); };
@@ -138,8 +134,8 @@ TEST(FigureShowing, TerminalPassesOverFiguresABatchKeepsInLength) {
             event.transfer = {bytes, static_cast<float>(next() % 3000), static_cast<float>(next() % 61), rate};
             addTransferToBounds(side, event.transfer);
         }
-        const bool folded = expectBatch(*shown, totals, bounds) && foldsWithoutOverflow(totals, bounds);
-        narrowed += shown->summary.lookedAt != ~FigureSet{0};
+        const bool folded = live->kind->beforeBatch(*live, totals, bounds) && foldsWithoutOverflow(totals, bounds);
+        narrowed += live->summary.lookedAt != everyFigure;
         quiet += folded;
         std::size_t transfersLeft = bounds.uploads.transfers + bounds.downloads.transfers;
         for (const Event& event : events) {
@@ -149,14 +145,14 @@ TEST(FigureShowing, TerminalPassesOverFiguresABatchKeepsInLength) {
             }
             addCompletedTransfer(totals, event.direction, event.transfer);
             writeFigures(everyRefresh, *plain, totals);
-            if (--transfersLeft == 0 || !folded) refreshSummary(console, *shown, totals);
+            if (--transfersLeft == 0 || !folded) refreshSummary(*live, totals);
         }
         if (next() % 7 == 0) {
-            bringDisplayUpToDate(console, *shown);
+            bringDisplayUpToDate(*live);
             ASSERT_EQ(console.screen.cells, everyRefresh.screen.cells) << "after batch " << batch;
         }
     }
-    bringDisplayUpToDate(console, *shown);
+    bringDisplayUpToDate(*live);
     EXPECT_EQ(console.screen.cells, everyRefresh.screen.cells);
     EXPECT_GT(narrowed, 200);
     EXPECT_GT(quiet, 20);

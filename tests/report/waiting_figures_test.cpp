@@ -1,4 +1,4 @@
-#include "report/screen_summary.h"
+#include "report/waiting_figures.h"
 
 #include <gtest/gtest.h>
 
@@ -8,53 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "text/cp437.h"
+#include "report/summary_frame.h"
 
 namespace talwnd {
 namespace {
-
-// A row as the user reads it, in UTF-8, without trailing blanks.
-std::string rowText(const TextConsole& console, int row) {
-    std::string text;
-    std::string pending;
-    for (const Cell& cell : console.screen.cells[static_cast<std::size_t>(row - 1)]) {
-        if (cell.character == ' ') {
-            pending += ' ';
-            continue;
-        }
-        text += pending;
-        pending.clear();
-        text += utf8OfCp437(cell.character);
-    }
-    return text;
-}
-
-// A row's colours, one letter a written cell: R red, Y yellow, C cyan,
-// B brown; "." for the light grey of the cleared screen. Trailing dots left
-// out.
-std::string rowColours(const TextConsole& console, int row) {
-    std::string letters;
-    for (const Cell& cell : console.screen.cells[static_cast<std::size_t>(row - 1)]) {
-        EXPECT_EQ(cell.background, 0);
-        switch (cell.foreground) {
-            case 4: letters += 'R'; break;
-            case 14: letters += 'Y'; break;
-            case 3: letters += 'C'; break;
-            case 6: letters += 'B'; break;
-            case 7: letters += '.'; break;
-            default: letters += '?';
-        }
-    }
-    return letters.substr(0, letters.find_last_not_of('.') + 1);
-}
-
-std::string times(int count, const std::string& piece) {
-    std::string text;
-    for (int i = 0; i < count; ++i) text += piece;
-    return text;
-}
-
-std::string letters(int count, char letter) { return std::string(static_cast<std::size_t>(count), letter); }
 
 TextConsole framed() {
     TextConsole console;
@@ -63,104 +20,12 @@ TextConsole framed() {
     return console;
 }
 
-TEST(ScreenSummary, FrameRowsAndColours) {
-    const std::string margin = "     ";
-    const std::string emptyRow = margin + "║" + times(66, " ") + "║";
-    const std::string plainRow = letters(73, 'R');
-    const std::string labelColours = letters(7, 'R') + letters(65, 'B') + "R";
-    const struct {
-        std::string text;
-        std::string colours;
-    } rows[] = {
-        {"", "R"},
-        {"", "R"},
-        {margin + "╔" + times(13, "═") + "╗", letters(20, 'R')},
-        {margin + "║  03-07-1991 ║", letters(8, 'R') + letters(10, 'Y') + "RR"},
-        {margin + "╠" + times(13, "═") + "╩" + times(52, "═") + "╗", plainRow},
-        {margin + "║ Tallowind V1.0" + times(51, " ") + "║", letters(6, 'R') + letters(66, 'C') + "R"},
-        {margin + "╠" + times(66, "═") + "╣", plainRow},
-        {emptyRow, plainRow},
-        {margin + "║ Uploads:       Bytes:              Aborts:      Avg bps:         ║", labelColours},
-        {emptyRow, plainRow},
-        {margin + "║ Dnloads:       Bytes:              Aborts:      Avg bps:         ║", labelColours},
-        {margin + "╟" + times(66, "─") + "╢", plainRow},
-        {emptyRow, plainRow},
-        {margin + "║   Total:       Bytes:              Aborts:      Avg bps:         ║",
-         letters(9, 'R') + letters(63, 'B') + "R"},
-        {margin + "╠" + times(66, "═") + "╣", plainRow},
-        {emptyRow, plainRow},
-        {margin + "║ Total Transfer Time:            (Uploads)            (Downloads) ║", labelColours},
-        {emptyRow, plainRow},
-        {margin + "╚" + times(66, "═") + "╝", plainRow},
-    };
-    const TextConsole console = framed();
-    for (int row = 1; row <= 19; ++row) {
-        EXPECT_EQ(rowText(console, row), rows[row - 1].text) << "row " << row;
-        EXPECT_EQ(rowColours(console, row), rows[row - 1].colours) << "row " << row;
-    }
-    for (int row = 20; row <= 25; ++row) EXPECT_EQ(rowColours(console, row), "") << "row " << row;
-    EXPECT_EQ(console.screen.row, 20);
-    EXPECT_EQ(console.screen.column, 1);
-    EXPECT_EQ(console.screen.foreground, 4);
-}
-
 TransferTotals sampleTotals() {
     TransferTotals totals;
     totals.uploads = {3, 12345, 1, 4951.5, 12, 7};
     totals.downloads = {1234, 2147483647, 20, 2345.5 * 1234, 65, 59};
     totals.totalBytes = -2147471304;  // the sum, modulo 2^32
     return totals;
-}
-
-TEST(ScreenSummary, FiguresAtTheirPlaces) {
-    TextConsole console = framed();
-    ScreenSummary summary;
-    writeFigures(console, summary, sampleTotals());
-    EXPECT_EQ(rowText(console, 9),
-              "     ║ Uploads:     3 Bytes:      12,345  Aborts:   1  Avg bps:  1650.5 ║");
-    EXPECT_EQ(rowText(console, 11),
-              "     ║ Dnloads: 1,234 Bytes:  %2,147,483,647orts:  20  Avg bps:  2345.5 ║");
-    EXPECT_EQ(rowText(console, 14),
-              "     ║   Total: 1,237 Bytes:  %-2,147,471,304rts:  21  Avg bps:  1998.0 ║");
-    EXPECT_EQ(rowText(console, 17),
-              "     ║ Total Transfer Time:     12: 7  (Uploads)     65:59  (Downloads) ║");
-    // Figures in yellow over the brown labels' blanks; "Bytes:" and the
-    // first columns of "Aborts:" covered on the download and total rows.
-    EXPECT_EQ(rowColours(console, 9), letters(7, 'R') + letters(8, 'B') + letters(6, 'Y') + letters(9, 'B') +
-                                          letters(10, 'Y') + letters(10, 'B') + letters(3, 'Y') +
-                                          letters(11, 'B') + letters(7, 'Y') + "BR");
-    EXPECT_EQ(rowColours(console, 11), letters(7, 'R') + letters(8, 'B') + letters(6, 'Y') + letters(9, 'B') +
-                                           letters(14, 'Y') + letters(6, 'B') + letters(3, 'Y') +
-                                           letters(11, 'B') + letters(7, 'Y') + "BR");
-    EXPECT_EQ(console.screen.row, 18);
-    EXPECT_EQ(console.screen.column, 1);
-    EXPECT_EQ(console.screen.foreground, 14);
-    for (const int row : {1, 3, 4, 5, 6, 7, 8, 10, 12, 13, 15, 16, 18, 19})
-        EXPECT_EQ(rowText(console, row), rowText(framed(), row)) << "row " << row;
-}
-
-TEST(ScreenSummary, UploadsOnlyShowAZeroDownloadAverageAndHalfTheUploadOne) {
-    TransferTotals totals;
-    totals.uploads = {2, 2000, 0, 601, 0, 30};
-    totals.totalBytes = 2000;
-    TextConsole console = framed();
-    ScreenSummary summary;
-    writeFigures(console, summary, totals);
-    EXPECT_EQ(rowText(console, 9).substr(rowText(console, 9).find("Avg bps:"), 16), "Avg bps:   300.5");
-    EXPECT_EQ(rowText(console, 11).substr(rowText(console, 11).find("Avg bps:"), 16), "Avg bps:     0.0");
-    EXPECT_EQ(rowText(console, 14).substr(rowText(console, 14).find("Avg bps:"), 16), "Avg bps:   150.3");
-}
-
-TEST(ScreenSummary, OverflowingFigureCoversTheNextLabel) {
-    TransferTotals totals;
-    totals.uploads.transfers = 1234567;
-    totals.uploads.aborts = 123456789.0f;
-    totals.uploads.rateSum = 1234567.0 * 2147483647.0;
-    TextConsole console = framed();
-    ScreenSummary summary;
-    writeFigures(console, summary, totals);
-    EXPECT_EQ(rowText(console, 9),
-              "     ║ Uploads:%1,234,567es:           0  Aborts: % 12E+07 bps: % 2147.5D+06");
 }
 
 // The same refreshes on two framed screens: one writes every refresh, the
@@ -181,7 +46,7 @@ struct BothWays {
 // Refreshes that wait for the display update must leave the screen exactly
 // as writing each of them would, also where wider texts come and go and leave
 // characters behind.
-TEST(ScreenSummary, WaitingRefreshesLeaveTheSameScreen) {
+TEST(WaitingFigures, RefreshesLeaveTheSameScreen) {
     BothWays both;
     TransferTotals totals;
     std::uint32_t state = 12345;
@@ -211,7 +76,7 @@ TEST(ScreenSummary, WaitingRefreshesLeaveTheSameScreen) {
 // A wide text that waits and is followed by a shorter one of the same figure
 // must still leave what it covered beyond the shorter text, for every kind of
 // figure.
-TEST(ScreenSummary, WaitingWideTextFollowedByAShorterOne) {
+TEST(WaitingFigures, WideTextFollowedByAShorterOne) {
     struct Case {
         const char* figure;
         void (*wide)(TransferTotals&);
@@ -248,7 +113,7 @@ TEST(ScreenSummary, WaitingWideTextFollowedByAShorterOne) {
 // only where its text has the length of the one before, so every step across
 // such a bound, in any order and however many refreshes lie between two
 // display updates, must leave the screen as writing each refresh would.
-TEST(ScreenSummary, WaitingTextsAcrossDigitCounts) {
+TEST(WaitingFigures, TextsAcrossDigitCounts) {
     std::vector<double> bounds;
     double power = 1;
     for (int k = 0; k <= 10; ++k, power *= 10) {
@@ -290,7 +155,7 @@ TEST(ScreenSummary, WaitingTextsAcrossDigitCounts) {
 
 // Each total on its own changes every figure made from it: a refresh that
 // waits and changes only that total leaves the screen as writing it would.
-TEST(ScreenSummary, WaitingRefreshFollowsEachTotalOnItsOwn) {
+TEST(WaitingFigures, RefreshFollowsEachTotalOnItsOwn) {
     struct Case {
         const char* total;
         void (*change)(TransferTotals&);

@@ -1,0 +1,134 @@
+#include "app/display_kinds.h"
+
+#include <unistd.h>
+
+#include "report/frame_text.h"
+#include "report/stream_figures.h"
+#include "report/waiting_figures.h"
+#include "speed/batch_reach.h"
+#include "speed/chunk_scan.h"
+#include "text/stream_display.h"
+#include "text/terminal_display.h"
+
+namespace talwnd {
+namespace {
+
+void openNothing(TextConsole&) {}
+
+// The displays of a run: large, and one for the whole run.
+void openTerminal(TextConsole& console) {
+    static TerminalDisplay terminal;
+    openTerminalDisplay(console, terminal, STDIN_FILENO, STDOUT_FILENO);
+}
+
+void openStream(TextConsole& console) {
+    static StreamDisplay stream;
+    openStreamDisplay(console, stream, STDOUT_FILENO);
+}
+
+void nothingWaits(LiveSummary&) {}
+
+// Each refresh of transfers taken at once, made again from their records.
+template <auto refresh>
+void eachRefresh(LiveSummary& live, const TransferTotals& before, std::span<const LineRecord> transfers,
+                 const TransferTotals&) {
+    TransferTotals totals = before;
+    replayTransfers(totals, transfers, [&](const TransferTotals& refreshed) { refresh(live, refreshed); });
+}
+
+void onModel(LiveSummary& live, const TransferTotals& totals) { writeFigures(live.console, live.summary, totals); }
+
+// The model is written every refresh as it comes.
+bool everyRefreshWritten(LiveSummary&, const TransferTotals&, const RecordBounds&) { return false; }
+
+void onTerminal(LiveSummary& live, const TransferTotals& totals) {
+    deferFigures(live.console, live.summary, totals);
+    if (clockDue(live.pace)) keepDisplayPaced(live);
+}
+
+void terminalCatchUp(LiveSummary& live) { writeWaitingFigures(live.console, live.summary); }
+
+bool terminalBeforeBatch(LiveSummary& live, const TransferTotals& start, const RecordBounds& batch) {
+    return prepareForBatch(live.summary, start, batch);
+}
+
+// On a terminal only the last refresh of transfers taken at once is shown.
+void lastOnTerminal(LiveSummary& live, const TransferTotals&, std::span<const LineRecord>,
+                    const TransferTotals& after) {
+    onTerminal(live, after);
+}
+
+void onStream(LiveSummary& live, const TransferTotals& totals) {
+    setColour(live.console, figureColour, 0, 0);
+    writeText(live.console, streamBytes(live.summary, totals));
+}
+
+bool foldsAtOnce(LiveSummary&, const TransferTotals&, const RecordBounds&) { return true; }
+
+void queuedOnStream(LiveSummary& live, const TransferTotals& totals) {
+    setColour(live.console, figureColour, 0, 0);
+    queueRefresh(live.console, *live.refreshWorkers, totals);
+}
+
+void queuedCatchUp(LiveSummary& live) { writeQueuedRefreshes(live.console, *live.refreshWorkers); }
+
+// The workers make the refreshes again, each from its records.
+void eachQueuedOnStream(LiveSummary& live, const TransferTotals& before, std::span<const LineRecord> transfers,
+                        const TransferTotals&) {
+    setColour(live.console, figureColour, 0, 0);
+    queueTransferRefreshes(live.console, *live.refreshWorkers, before, transfers);
+}
+
+}  // namespace
+
+const DisplayKind modelOnlyKind{
+    .open = openNothing,
+    .refresh = onModel,
+    .catchUp = nothingWaits,
+    .beforeBatch = everyRefreshWritten,
+    .refreshFolded = eachRefresh<onModel>,
+    .redirected = false,
+    .withRefreshWorkers = nullptr,
+};
+
+const DisplayKind terminalKind{
+    .open = openTerminal,
+    .refresh = onTerminal,
+    .catchUp = terminalCatchUp,
+    .beforeBatch = terminalBeforeBatch,
+    .refreshFolded = lastOnTerminal,
+    .redirected = false,
+    .withRefreshWorkers = nullptr,
+};
+
+const DisplayKind streamKind{
+    .open = openStream,
+    .refresh = onStream,
+    .catchUp = nothingWaits,
+    .beforeBatch = foldsAtOnce,
+    .refreshFolded = eachRefresh<onStream>,
+    .redirected = true,
+    .withRefreshWorkers = &streamWithRefreshWorkersKind,
+};
+
+const DisplayKind streamWithRefreshWorkersKind{
+    .open = openStream,
+    .refresh = queuedOnStream,
+    .catchUp = queuedCatchUp,
+    .beforeBatch = foldsAtOnce,
+    .refreshFolded = eachQueuedOnStream,
+    .redirected = true,
+    .withRefreshWorkers = nullptr,
+};
+
+void bringDisplayUpToDate(LiveSummary& live) {
+    writeRefreshes(live);
+    updateDisplay(live.console);
+    restartPace(live.pace);
+}
+
+void keepDisplayPaced(LiveSummary& live) {
+    if (paceDue(live.pace)) bringDisplayUpToDate(live);
+}
+
+}  // namespace talwnd

@@ -1,0 +1,75 @@
+#pragma once
+// The kinds of display a run can have, each one table: how its console is
+// opened, and how the summary's figures reach it, refresh by refresh and in
+// the batches of a scan on several threads.
+// - On the screen model alone (tests and tools), every refresh is written
+//   as it comes.
+// - On a terminal, which shows only what an update brings, a refresh waits
+//   for the next update (deferFigures), the terminal is updated at least
+//   every 20 ms of the scan (display_pace.h), and a batch of records that
+//   changes no figure's length folds into its last refresh.
+// - On a redirected stream, every refresh is its bytes; the transfers of a
+//   batch of records may be taken at once, and their refreshes are made
+//   again from the records. Where refresh workers run, the stream takes the
+//   kind that has them make the bytes.
+// Before a read of the log that may wait, the run brings the display up to
+// date; between reads that do not, it keeps to the 20 ms.
+
+#include <span>
+
+#include "log/line_record.h"
+#include "log/transfer_totals.h"
+#include "report/display_pace.h"
+#include "report/summary_figures.h"
+#include "speed/record_bounds.h"
+#include "speed/stream_refreshes.h"
+#include "text/text_console.h"
+
+namespace talwnd {
+
+struct LiveSummary;
+
+struct DisplayKind {
+    // Opens the console's display on the standard input and output.
+    void (*open)(TextConsole& console);
+    // After every completed transfer.
+    void (*refresh)(LiveSummary& live, const TransferTotals& totals);
+    // Writes every refresh that waits or is queued.
+    void (*catchUp)(LiveSummary& live);
+    // Before each batch of records of a scan on several threads; true where
+    // the fold may take the batch's transfers at once.
+    bool (*beforeBatch)(LiveSummary& live, const TransferTotals& start, const RecordBounds& batch);
+    // The refreshes of transfers taken at once: `transfers`, the records from
+    // the first to the last, brought the totals from `before` to `after`.
+    void (*refreshFolded)(LiveSummary& live, const TransferTotals& before, std::span<const LineRecord> transfers,
+                          const TransferTotals& after);
+    // Every refresh reaches the output, one after another.
+    bool redirected;
+    // The kind to take once refresh workers run; none where they never pay.
+    const DisplayKind* withRefreshWorkers;
+};
+
+extern const DisplayKind modelOnlyKind;
+extern const DisplayKind terminalKind;
+extern const DisplayKind streamKind;
+extern const DisplayKind streamWithRefreshWorkersKind;
+
+// The summary as this run shows it live.
+struct LiveSummary {
+    TextConsole& console;
+    const DisplayKind* kind;
+    ScreenSummary summary;
+    DisplayPace pace;
+    StreamRefreshes* refreshWorkers = nullptr;  // with streamWithRefreshWorkersKind
+};
+
+// The figures of these totals, as the kind shows them.
+inline void refreshSummary(LiveSummary& live, const TransferTotals& totals) { live.kind->refresh(live, totals); }
+// Writes every refresh so far, to the display's model and buffer.
+inline void writeRefreshes(LiveSummary& live) { live.kind->catchUp(live); }
+// Writes every refresh so far and brings the display up to date.
+void bringDisplayUpToDate(LiveSummary& live);
+// Brings it up to date where the last update is 20 ms old or more.
+void keepDisplayPaced(LiveSummary& live);
+
+}  // namespace talwnd

@@ -1,0 +1,145 @@
+#pragma once
+// How the log's bytes make lines, stated once for every way of reading it: a
+// line ends at a carriage return, unless the line's last byte is a line
+// feed, and a line feed right after that carriage return goes with it; a
+// line feed on its own, and a carriage return right after such a line feed,
+// stay in the line. NUL bytes are dropped wherever they stand, and the data
+// ends at the first 1Ah. The split goes block by block, from the log's
+// start or from right after a line end, and hands on each line as it ends.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+#include "log/log_line.h"
+
+namespace talwnd {
+
+inline constexpr char endOfData = '\x1A';
+inline constexpr char droppedByte = '\0';
+
+// A byte that can be neither a line end nor go with one.
+constexpr bool ordinaryByte(char byte) { return byte != '\r' && byte != '\n'; }
+
+// Where a split stands between two blocks.
+struct LineSplit {
+    LogLine line;                    // the kept part of the line being read
+    bool pending = false;            // a line has begun that no line end has ended
+    bool lineFeedMayFollow = false;  // the last line ended at a carriage return
+    bool afterLineFeed = false;      // the last byte of the line is a line feed
+};
+
+inline LineSplit splitAtLogStart() { return {}; }
+// Right after a carriage return known to end a line.
+inline LineSplit splitAfterLineEnd() {
+    LineSplit split;
+    split.lineFeedMayFollow = true;
+    return split;
+}
+
+enum class SplitEnd : std::uint8_t {
+    blockDone,  // every byte of the block is split
+    dataEnd,    // a 1Ah ended the data; the line it cut off was handed on
+    taken,      // the taker asked for no more lines
+    stopped,    // the watcher stopped the split after a line end
+};
+
+// A split that every line end lets go on. A watcher sees the split's place
+// in the block: `passed(byte, index)` after each stretch of bytes, with the
+// last of them that is not a NUL and its index, and `stopsAt(index)` at a
+// carriage return that ends a line, before the line is handed on, whether
+// the split stops after it.
+struct EveryLineEnd {
+    void passed(char, std::size_t) {}
+    bool stopsAt(std::size_t) { return false; }
+};
+
+namespace detail {
+
+inline void keepByte(LogLine& line, char byte) {
+    if (line.length < keptLineBytes) line.bytes[line.length++] = byte;
+}
+
+// Adds the bytes of [from, to), none of them a carriage return, to the line,
+// its NULs dropped; the block's bytes run on to `readable`.
+template <class Watch>
+void keepStretch(LineSplit& split, Watch& watch, const char* data, const char* from, const char* to,
+                 const char* readable, bool nuls) {
+    const char* last = to - 1;  // the last byte that is not a NUL
+    if (!nuls) {
+        keepInLine(split.line, from, static_cast<std::size_t>(to - from), static_cast<std::size_t>(readable - from));
+    } else {
+        last = nullptr;
+        for (const char* byte = from; byte != to; ++byte) {
+            if (*byte == droppedByte) continue;
+            keepByte(split.line, *byte);
+            last = byte;
+        }
+        if (last == nullptr) return;
+    }
+    split.afterLineFeed = *last == '\n';
+    split.pending = true;
+    watch.passed(*last, static_cast<std::size_t>(last - data));
+}
+
+}  // namespace detail
+
+// Splits the block, the next bytes of the log after those split before, and
+// hands each line that ends in it to `take`, which returns whether it wants
+// more. Ends when the block is done, at the first 1Ah (handing on the line it
+// cuts off, if one has begun), when `take` wants no more, or where `watch`
+// stops it.
+template <class Watch, class Take>
+SplitEnd splitBlock(LineSplit& split, std::span<const char> block, Watch& watch, Take&& take) {
+    const char* const data = block.data();
+    const char* const readable = data + block.size();
+    const void* const mark = std::memchr(data, endOfData, block.size());
+    const char* const end = mark != nullptr ? static_cast<const char*>(mark) : readable;
+    const bool nuls = std::memchr(data, droppedByte, static_cast<std::size_t>(end - data)) != nullptr;
+    const auto indexOf = [&](const char* byte) { return static_cast<std::size_t>(byte - data); };
+    for (const char* position = data; position != end;) {
+        if (split.lineFeedMayFollow) {
+            while (nuls && position != end && *position == droppedByte) ++position;
+            if (position == end) break;
+            split.lineFeedMayFollow = false;
+            if (*position == '\n') {
+                watch.passed('\n', indexOf(position));
+                ++position;
+                continue;
+            }
+        }
+        const void* found = std::memchr(position, '\r', static_cast<std::size_t>(end - position));
+        const char* const stretchEnd = found != nullptr ? static_cast<const char*>(found) : end;
+        if (stretchEnd != position) detail::keepStretch(split, watch, data, position, stretchEnd, readable, nuls);
+        if (found == nullptr) break;
+        position = stretchEnd + 1;
+        const std::size_t at = indexOf(stretchEnd);
+        if (split.afterLineFeed) {
+            detail::keepByte(split.line, '\r');
+            split.afterLineFeed = false;
+            watch.passed('\r', at);
+            continue;
+        }
+        const bool stops = watch.stopsAt(at);
+        const bool more = take(static_cast<const LogLine&>(split.line));
+        split.line.length = 0;
+        split.pending = false;
+        split.lineFeedMayFollow = true;
+        watch.passed('\r', at);
+        if (!more) return SplitEnd::taken;
+        if (stops) return SplitEnd::stopped;
+    }
+    if (mark == nullptr) return SplitEnd::blockDone;
+    if (split.pending && !take(static_cast<const LogLine&>(split.line))) return SplitEnd::taken;
+    return SplitEnd::dataEnd;
+}
+
+// At the end of the file: the line it cuts off, if one has begun, is handed
+// to `take`.
+template <class Take>
+void splitAtFileEnd(const LineSplit& split, Take&& take) {
+    if (split.pending) take(static_cast<const LogLine&>(split.line));
+}
+
+}  // namespace talwnd
