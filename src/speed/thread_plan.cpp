@@ -26,33 +26,26 @@ ThreadPlan planThreads(const RunShape& shape) {
         // The run's own thread folds what the scan's workers make, so they
         // get the other processors. The fold is light, as most batches fold
         // at once, and a lone worker would keep it waiting: there two
-        // processors get two workers (1 GiB on tmux: 1.26 s with two, 1.94 s
-        // with one; on three processors 0.92 s with two, 1.11 s with three).
+        // processors get two workers.
         if (*shape.plainLogSize >= threadedLogSize)
             plan.scanWorkers = std::min<unsigned>(maxChunkWorkers, std::max(2u, helpers));
         return plan;
     }
     // Redirected, the refreshes are most of the work, some twice the scan's,
-    // and a refresh worker makes them at about half the speed of this thread:
-    // two of them, beside a scan worker, leave this thread little but the
-    // writing (1 GiB on four processors: 2.32 s with one scan and two
-    // refresh workers, 3.51 s with the scan worker alone). With fewer
-    // helpers one scan worker, and this thread makes every refresh.
+    // and a refresh worker makes them at about half the speed of this thread,
+    // its records and bytes travelling between two processors: two of them,
+    // beside a scan worker, leave this thread little but the writing. With
+    // fewer helpers one scan worker, and this thread makes every refresh.
     if (helpers < 3) {
         if (*shape.plainLogSize >= threadedStreamLogSize) plan.scanWorkers = 1;
         return plan;
     }
     if (*shape.plainLogSize < threadedLogSize) return plan;
-    // Two helpers and one for each 512 KiB of log, so three from 768 KiB;
-    // past about six they gain little (2 MiB, ms: 7.95 with five, 8.01 with
-    // six, 9.19 with eight). About a third of them scan (one of three or
-    // four, two of five to seven), and the rest make refreshes, seven at
-    // most (64 MiB on eight processors, s: 0.41 with one scan worker, 0.31
-    // with two scan and five refresh workers). The helpers past seven
-    // refresh workers scan: a log with few transfers needs them there, and
-    // one with many loses little (1 GiB on 15 processors, medians in s, with
-    // six scan and eight refresh workers, seven and seven, eight and six:
-    // with transfers 0.59, 0.62, 0.72; without transfers 0.32, 0.26, 0.24).
+    // Two helpers and one for each 512 KiB of log, so three from 768 KiB: a
+    // small log keeps few of them busy. About a third of them scan (one of
+    // three or four, two of five to seven), and the rest make refreshes,
+    // seven at most. The helpers past seven refresh workers scan: a log with
+    // few transfers needs them there, and one with many loses little.
     const unsigned paying =
         static_cast<unsigned>(std::min<std::uint64_t>(helpers, 2 + (*shape.plainLogSize >> 19)));
     plan.refreshWorkers = std::min(maxRefreshWorkers, paying - (paying + 1) / 3);

@@ -18,18 +18,12 @@ struct ThreadPlan {
 };
 
 // Below these sizes of log helpers cost more to start and feed than they
-// save, as timed on generated logs with and without them (medians, ms). Below
-// them no thread is started.
-// - On a terminal the scan's workers pay from about 768 KiB: 512 KiB: 2.26
-//   alone, 2.10 with them; 768 KiB: 2.72, 2.64; 1 MB: 3.19, 2.95; 2 MiB:
-//   5.09, 4.58.
-// - Redirected, every refresh is made and written, and a refresh made on
-//   another processor costs about twice one made here, its records and bytes
-//   travelling between the two. With three helpers or more, one scan worker
-//   and two refresh workers pay from the same size (15 processors: 512 KiB:
-//   5.54 alone, 5.71 with them; 768 KiB: 7.28, 6.69; 1 MB: 7.82, 6.43). With
-//   fewer, a lone scan worker pays only from 8 MiB (two processors: 1 MB:
-//   10.0 alone, 11.0 with it; 64 MiB: 355, 306).
+// save, and no thread is started (bench/README.md has the timings).
+// - On a terminal, and redirected with three helpers or more (one scan
+//   worker and two refresh workers), from the same size.
+// - Redirected with fewer helpers, a lone scan worker pays only from a far
+//   larger size: every refresh is made and written there, and this thread
+//   makes them all.
 inline constexpr std::uint64_t threadedLogSize = std::uint64_t{768} << 10;
 inline constexpr std::uint64_t threadedStreamLogSize = std::uint64_t{8} << 20;
 
