@@ -3,42 +3,18 @@
 // with one worker the worker's own cost shows, with more how it spreads.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "speed/chunk_scan.h"
 #include "log_lines.h"
+#include "scratch_log.h"
 
 namespace talwnd {
 namespace {
-
-// "bimodem.log" of `size` bytes of `lines` repeated, in a fresh directory
-// that the process works in while the log lasts.
-struct ScratchLog {
-    int before = ::open(".", O_RDONLY | O_DIRECTORY);
-    char directory[32] = "/tmp/talwnd_bench.XXXXXX";
-
-    ScratchLog(std::string_view lines, std::size_t size) {
-        if (before < 0 || ::mkdtemp(directory) == nullptr || ::chdir(directory) != 0) std::abort();
-        std::FILE* file = std::fopen("bimodem.log", "wb");
-        for (std::size_t written = 0; written + lines.size() <= size; written += lines.size())
-            std::fwrite(lines.data(), 1, lines.size(), file);
-        if (std::fclose(file) != 0) std::abort();
-    }
-    ~ScratchLog() {
-        ::unlink("bimodem.log");
-        if (::fchdir(before) != 0) std::abort();
-        ::rmdir(directory);
-        ::close(before);
-    }
-};
 
 void scanEach(benchmark::State& state, std::string_view lines) {
     constexpr std::size_t size = 16 << 20;
@@ -69,9 +45,7 @@ void BM_ChunkScanWithoutTransfers(benchmark::State& state) {
 BENCHMARK(BM_ChunkScanWithoutTransfers)->Arg(1)->Arg(2)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ChunkScanOfTransfers(benchmark::State& state) {
-    scanEach(state,
-             "14:05:33 1 S    12345    07:05 1650.5 FILE.ZIP\r\n14:09:12 1 R   476237    13:26 2172.9 B.ARC\r\n"
-             "D 12-20-2026 Bimodem 1.25 session log\r\n");
+    scanEach(state, linesOfTransfers);
 }
 BENCHMARK(BM_ChunkScanOfTransfers)->Arg(1)->Arg(2)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 

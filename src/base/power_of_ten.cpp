@@ -4,9 +4,10 @@
 
 namespace talwnd {
 
-// Generated as the nearest extended values of the exact powers (ties to
-// even); tests/log/power_of_ten_test.cpp recomputes every entry with
-// big-integer arithmetic.
+// The nearest extended values of the exact powers, ties to even. The test
+// PowerOfTenTable.EachEntryIsTheNearestExtendedValueOfItsPower, in
+// tests/base/power_of_ten_test.cpp, recomputes every entry from the powers
+// with big-integer arithmetic.
 const PowerOfTenTable powerOfTenTable = {
     {{
         {0xA000000000000000, 16386, false},  // 1e1

@@ -1,7 +1,8 @@
 // The program on a real terminal: tmux at 80 x 25, its final screen read
 // back with characters and colours, the cursor, the key wait after a
-// failure, the terminal left usable after SIGTERM and SIGHUP, and Ctrl-C
-// passed over; and at 60 x 20 and 60 x 15, where the summary does not fit.
+// failure, the terminal left usable after SIGTERM and SIGHUP, Ctrl-C passed
+// over, and a large log's screen the same with helper threads as without;
+// and at 60 x 20 and 60 x 15, where the summary does not fit.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/run_talwnd.h"
 #include "support/scratch_directory.h"
 #include "support/shell_command.h"
 #include "support/tmux_server.h"
@@ -151,6 +153,7 @@ void expectScreen(const Screen& actual, const Screen& expected) {
 struct PaneSetting {
     int rows = 25;
     int columns = 80;
+    std::string launcher;      // a command that runs talwnd, such as refuse_threads
     std::string redirections;  // for talwnd's own streams, such as "2>note"
     std::string afterRun;      // shell commands once its status is recorded
 };
@@ -164,8 +167,8 @@ struct TmuxPane {
         : server(directory, setting.columns, setting.rows, shellOf(directory, cmdline, setting)) {}
 
     static std::string shellOf(const fs::path& directory, const std::string& cmdline, const PaneSetting& setting) {
-        const std::string inner = "echo $$ > pid; exec env CMDLINE=" + shellQuoted(cmdline) + " " + TALWND_BINARY +
-                                  " " + setting.redirections;
+        const std::string inner = "echo $$ > pid; exec env CMDLINE=" + shellQuoted(cmdline) + " " + setting.launcher +
+                                  " " + TALWND_BINARY + " " + setting.redirections;
         // A Ctrl-C reaches the pane's shell too: it has a trap for it, not
         // the signal ignored, which talwnd would inherit, so that it goes on.
         return "trap : INT; cd " + shellQuoted(directory.string()) + " && sh -c " + shellQuoted(inner) +
@@ -307,7 +310,7 @@ TEST_P(SmallTerminal, NothingLandsOnTheFrameAndTheNoteIsOnStandardError) {
     if (!c.logMissing) writeFile("bimodem.log", "");
     const std::string before = todaysDate();
     TmuxPane pane(scratch.path, "talwnd",
-                  {.rows = c.rows, .columns = 60, .redirections = "</dev/null 2>note", .afterRun = "cat note; printf PROMPT"});
+                  {.rows = c.rows, .columns = 60, .launcher = "", .redirections = "</dev/null 2>note", .afterRun = "cat note; printf PROMPT"});
     ASSERT_TRUE(pane.server.started);
     ASSERT_TRUE(eventually([&] {
         const std::vector<std::string> lines = historyLines(pane);
@@ -414,6 +417,44 @@ TEST(TerminalRun, CtrlCDoesNotInterruptTheRun) {
     EXPECT_EQ(readFile("rc"), "0\n");
     const std::string cursor = pane.cursor();
     EXPECT_EQ(cursor, "0,20,1\n") << "the run ended normally, with the cursor on row 21";
+}
+
+// A log of several megabytes, past the size from which a run on a terminal
+// takes helper threads: transfers of every length of figure, aborts and
+// connect lines among them.
+std::string logForHelpers() {
+    std::string log;
+    char line[96];
+    for (int i = 0; log.size() < (std::size_t{4} << 20); ++i) {
+        std::snprintf(line, sizeof line, "14:05:33 1 %c %8d %4d:%02d%7.1f FILE.ZIP\r\n", i % 3 ? 'R' : 'S',
+                      i * 7919 % 9000000, i % 91, i * 13 % 60, (i * 37 % 30000) / 10.0);
+        log += line;
+        if (i % 17 == 0) log += "14:09:12 0 s  Aborted: carrier lost\r\n";
+        if (i % 5 == 0) log += "C Connect 14400/ARQ/V42BIS to THE DIGITAL DUNGEON\r\n";
+    }
+    return log;
+}
+
+// Whatever helper threads the run takes, it ends on the screen of a run that
+// may start none.
+TEST(TerminalRun, ALargeLogEndsOnTheScreenOfARunWithoutThreads) {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    if (!talwndRunsNatively()) GTEST_SKIP() << "an emulator cannot run without threads of its own";
+    ScratchDirectory scratch;
+    writeFile("bimodem.log", logForHelpers());
+    const auto finalScreen = [&](const std::string& launcher) {
+        fs::remove("rc");
+        TmuxPane pane(scratch.path, "talwnd", {.rows = 25, .columns = 80, .launcher = launcher, .redirections = "", .afterRun = ""});
+        EXPECT_TRUE(pane.server.started);
+        EXPECT_TRUE(eventually(finished, std::chrono::seconds(120)));
+        EXPECT_EQ(readFile("rc"), "0\n") << launcher;
+        return pane.screen();
+    };
+    const Screen threaded = finalScreen("");
+    Screen alone = finalScreen(TALWND_REFUSE_THREADS);
+    alone[3] = threaded[3];  // the date's row, which a midnight between the runs would change
+    expectScreen(threaded, alone);
+    EXPECT_NE(threaded[8][20].glyph, " ") << "the uploads are counted";
 }
 
 }  // namespace
