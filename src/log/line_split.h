@@ -62,25 +62,20 @@ inline void keepByte(LogLine& line, char byte) {
 }
 
 // Adds the bytes of [from, to), none of them a carriage return, to the line,
-// its NULs dropped; the block's bytes run on to `readable`.
-template <class Watch>
-void keepStretch(LineSplit& split, Watch& watch, const char* data, const char* from, const char* to,
-                 const char* readable, bool nuls) {
-    const char* last = to - 1;  // the last byte that is not a NUL
+// its NULs dropped; the block's bytes run on to `readable`. Gives the last
+// byte kept, nothing where all were NULs.
+inline const char* keepStretch(LogLine& line, const char* from, const char* to, const char* readable, bool nuls) {
     if (!nuls) {
-        keepInLine(split.line, from, static_cast<std::size_t>(to - from), static_cast<std::size_t>(readable - from));
-    } else {
-        last = nullptr;
-        for (const char* byte = from; byte != to; ++byte) {
-            if (*byte == droppedByte) continue;
-            keepByte(split.line, *byte);
-            last = byte;
-        }
-        if (last == nullptr) return;
+        keepInLine(line, from, static_cast<std::size_t>(to - from), static_cast<std::size_t>(readable - from));
+        return to - 1;
     }
-    split.afterLineFeed = *last == '\n';
-    split.pending = true;
-    watch.passed(*last, static_cast<std::size_t>(last - data));
+    const char* last = nullptr;
+    for (const char* byte = from; byte != to; ++byte) {
+        if (*byte == droppedByte) continue;
+        keepByte(line, *byte);
+        last = byte;
+    }
+    return last;
 }
 
 }  // namespace detail
@@ -98,11 +93,23 @@ SplitEnd splitBlock(LineSplit& split, std::span<const char> block, Watch& watch,
     const char* const end = mark != nullptr ? static_cast<const char*>(mark) : readable;
     const bool nuls = std::memchr(data, droppedByte, static_cast<std::size_t>(end - data)) != nullptr;
     const auto indexOf = [&](const char* byte) { return static_cast<std::size_t>(byte - data); };
+    LogLine& line = split.line;
+    // The split's place is held here while the block is split, where no
+    // write to the line or by `take` can touch it, and kept on the way out.
+    bool pending = split.pending;
+    bool lineFeedMayFollow = split.lineFeedMayFollow;
+    bool afterLineFeed = split.afterLineFeed;
+    const auto leave = [&](SplitEnd how) {
+        split.pending = pending;
+        split.lineFeedMayFollow = lineFeedMayFollow;
+        split.afterLineFeed = afterLineFeed;
+        return how;
+    };
     for (const char* position = data; position != end;) {
-        if (split.lineFeedMayFollow) {
+        if (lineFeedMayFollow) {
             while (nuls && position != end && *position == droppedByte) ++position;
             if (position == end) break;
-            split.lineFeedMayFollow = false;
+            lineFeedMayFollow = false;
             if (*position == '\n') {
                 watch.passed('\n', indexOf(position));
                 ++position;
@@ -111,28 +118,34 @@ SplitEnd splitBlock(LineSplit& split, std::span<const char> block, Watch& watch,
         }
         const void* found = std::memchr(position, '\r', static_cast<std::size_t>(end - position));
         const char* const stretchEnd = found != nullptr ? static_cast<const char*>(found) : end;
-        if (stretchEnd != position) detail::keepStretch(split, watch, data, position, stretchEnd, readable, nuls);
+        if (stretchEnd != position) {
+            if (const char* const last = detail::keepStretch(line, position, stretchEnd, readable, nuls)) {
+                afterLineFeed = *last == '\n';
+                pending = true;
+                watch.passed(*last, indexOf(last));
+            }
+        }
         if (found == nullptr) break;
         position = stretchEnd + 1;
         const std::size_t at = indexOf(stretchEnd);
-        if (split.afterLineFeed) {
-            detail::keepByte(split.line, '\r');
-            split.afterLineFeed = false;
+        if (afterLineFeed) {
+            detail::keepByte(line, '\r');
+            afterLineFeed = false;
             watch.passed('\r', at);
             continue;
         }
         const bool stops = watch.stopsAt(at);
-        const bool more = take(static_cast<const LogLine&>(split.line));
-        split.line.length = 0;
-        split.pending = false;
-        split.lineFeedMayFollow = true;
+        const bool more = take(static_cast<const LogLine&>(line));
+        line.length = 0;
+        pending = false;
+        lineFeedMayFollow = true;
         watch.passed('\r', at);
-        if (!more) return SplitEnd::taken;
-        if (stops) return SplitEnd::stopped;
+        if (!more) return leave(SplitEnd::taken);
+        if (stops) return leave(SplitEnd::stopped);
     }
-    if (mark == nullptr) return SplitEnd::blockDone;
-    if (split.pending && !take(static_cast<const LogLine&>(split.line))) return SplitEnd::taken;
-    return SplitEnd::dataEnd;
+    if (mark == nullptr) return leave(SplitEnd::blockDone);
+    if (pending && !take(static_cast<const LogLine&>(line))) return leave(SplitEnd::taken);
+    return leave(SplitEnd::dataEnd);
 }
 
 // At the end of the file: the line it cuts off, if one has begun, is handed

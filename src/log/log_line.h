@@ -74,4 +74,9 @@ inline std::string_view lineField(const LogLine& line, Columns columns) {
     return {line.bytes.data() + columns.offset(), end - columns.offset()};
 }
 
+// The byte of a one-column part of the line, or 0 where the line ends before it.
+inline char letterAt(const LogLine& line, Columns column) {
+    return line.length >= column.last ? line.bytes[column.offset()] : '\0';
+}
+
 }  // namespace talwnd

@@ -20,11 +20,6 @@ float singleFieldNumber(const LogLine& line, Columns columns, Step step) {
     return value;
 }
 
-// The byte of a one-column part of the line, or 0 where the line ends before it.
-char letterAt(const LogLine& line, Columns column) {
-    return line.length >= column.last ? line.bytes[column.offset()] : '\0';
-}
-
 // The shapes of the plain texts taken a word at a time.
 static_assert(logColumns.bytes.width() == 7 && logColumns.rate.width() == 7);
 static_assert(logColumns.minutes.width() == 2 && logColumns.seconds.width() == 2);
@@ -51,18 +46,6 @@ bool plainTransferOf(const LogLine& line, CompletedTransfer& transfer) {
 }
 
 }  // namespace
-
-bool isSkipLine(const LogLine& line) {
-    const char kind = letterAt(line, logColumns.kindLetter);
-    return kind == 'D' || kind == 'C';
-}
-
-bool isAbortLine(const LogLine& line) { return lineField(line, logColumns.abortMark) == " 0"; }
-
-Direction directionOf(const LogLine& line) {
-    const char letter = letterAt(line, logColumns.direction);
-    return letter == 'S' || letter == 's' ? Direction::upload : Direction::download;
-}
 
 CompletedTransfer completedTransferOf(const LogLine& line) {
     CompletedTransfer transfer;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 #include "log/line_split.h"
 #include "log/log_line.h"
@@ -12,13 +13,21 @@
 
 namespace talwnd {
 
+// Inline, as they are asked of every line.
+
 // A line with "D" or "C" as its kind letter is passed over.
-bool isSkipLine(const LogLine& line);
+inline bool isSkipLine(const LogLine& line) {
+    const char kind = letterAt(line, logColumns.kindLetter);
+    return kind == 'D' || kind == 'C';
+}
 // " 0" as the abort mark marks an aborted transfer.
-bool isAbortLine(const LogLine& line);
+inline bool isAbortLine(const LogLine& line) { return lineField(line, logColumns.abortMark) == " 0"; }
 // "S" or "s" as the direction letter is an upload; anything else, or none,
 // a download.
-Direction directionOf(const LogLine& line);
+inline Direction directionOf(const LogLine& line) {
+    const char letter = letterAt(line, logColumns.direction);
+    return letter == 'S' || letter == 's' ? Direction::upload : Direction::download;
+}
 // The byte count, seconds, minutes and rate of a completed transfer, taken in
 // this order; a field that cannot be taken ends the run.
 CompletedTransfer completedTransferOf(const LogLine& line);
@@ -42,10 +51,22 @@ struct ScanStep {
     bool addsTransfer;  // and is added as a completed transfer, after the abort
 };
 
+// Whether the line is an abort line, from a bool or from a function that
+// tells it.
+template <class AbortLine>
+constexpr bool answer(AbortLine&& abortLine) {
+    if constexpr (std::is_invocable_r_v<bool, AbortLine>) return abortLine();
+    else return abortLine;
+}
+
 // The rule for one line, from where the scan stands; `place` moves on.
-constexpr ScanStep stepScan(ScanPlace& place, bool skipLine, bool abortLine) {
+// `abortLine` tells whether the line is an abort line: as a function, it is
+// asked only where the rule needs the answer, as it does not for a skip line
+// that cannot count.
+template <class AbortLine>
+constexpr ScanStep stepScan(ScanPlace& place, bool skipLine, AbortLine&& abortLine) {
     const bool counted = place == ScanPlace::countsNext;
-    if (abortLine && (counted || !skipLine)) {
+    if ((counted || !skipLine) && answer(abortLine)) {
         place = ScanPlace::afterAbort;
         return {true, false};
     }
@@ -62,15 +83,24 @@ constexpr ScanStep stepScan(ScanPlace& place, bool skipLine, bool abortLine) {
     return {counted, true};
 }
 
-// One line of the log through the rule: its abort counted and its transfer
-// added to `totals`, with `refresh` called with them after a transfer.
+// The line's completed transfer added to `totals`, and `refresh` called with
+// them.
 template <class Refresh>
-void scanLine(ScanPlace& place, TransferTotals& totals, const LogLine& line, Refresh&& refresh) {
-    const ScanStep step = stepScan(place, isSkipLine(line), isAbortLine(line));
-    if (step.countsAbort) countAbort(totals, directionOf(line));
-    if (!step.addsTransfer) return;
+void addTransferOf(TransferTotals& totals, const LogLine& line, Refresh&& refresh) {
     addCompletedTransfer(totals, directionOf(line), completedTransferOf(line));
     refresh(static_cast<const TransferTotals&>(totals));
+}
+
+// One line of the log through the rule: its abort counted and its transfer
+// added to `totals`, with `refresh` called with them after a transfer.
+// Always inlined into the split's loop, where a call for each line would
+// cost about as much as the split of a short line.
+template <class Refresh>
+[[gnu::always_inline]] inline void scanLine(ScanPlace& place, TransferTotals& totals, const LogLine& line,
+                                            Refresh&& refresh) {
+    const ScanStep step = stepScan(place, isSkipLine(line), [&] { return isAbortLine(line); });
+    if (step.countsAbort) countAbort(totals, directionOf(line));
+    if (step.addsTransfer) addTransferOf(totals, line, refresh);
 }
 
 // The scan of the log from its start on one thread, block by block.

@@ -147,7 +147,7 @@ void replayTransfers(TransferTotals& totals, std::span<const LineRecord> transfe
     add(transfers.front());
     ScanPlace place = ScanPlace::top;
     for (const LineRecord& record : transfers.subspan(1)) {
-        const ScanStep step = stepScan(place, isSkipLine(record), isAbortLine(record));
+        const ScanStep step = stepScan(place, isSkipLine(record), [&] { return isAbortLine(record); });
         if (step.countsAbort) countAbort(totals, directionOf(record));
         if (step.addsTransfer) add(record);
     }
@@ -175,7 +175,7 @@ void foldChunkScan(ChunkScan& scan, TransferTotals& totals, Refresh&& refresh, B
                                  !batch.failure && foldsWithoutOverflow(totals, batch.bounds);
         for (std::size_t next = 0; next < batch.count; ++next) {
             const LineRecord& record = batch.records[next];
-            const ScanStep step = stepScan(place, isSkipLine(record), isAbortLine(record));
+            const ScanStep step = stepScan(place, isSkipLine(record), [&] { return isAbortLine(record); });
             if (step.countsAbort) countAbort(totals, directionOf(record));
             if (!step.addsTransfer) continue;
             if (foldsAtOnce) {
