@@ -60,8 +60,9 @@ struct ChunkRecords {
         return batch->records[batch->count++];
     }
 
-    // The record of a line; false where taking its fields failed.
-    bool add(const LogLine& line) {
+    // The record of a line; false where taking its fields failed. Inlined
+    // into the split's loop, as the one-thread scan's step is.
+    [[gnu::always_inline]] bool add(const LogLine& line) {
         LineRecord& record = next();
         record.marks = marksOf(line);
         const Direction direction = directionOf(record);
@@ -76,6 +77,10 @@ struct ChunkRecords {
             if (afterFirstTransfer) ++(direction == Direction::upload ? uploadAborts : downloadAborts);
         }
         if (isSkipLine(record) || isAbortLine(record)) return true;
+        return addTransfer(line, record, side, afterFirstTransfer);
+    }
+
+    bool addTransfer(const LogLine& line, LineRecord& record, DirectionBounds& side, bool afterFirstTransfer) {
         try {
             const CompletedTransfer transfer = completedTransferOf(line);
             record.bytes = transfer.bytes;
@@ -88,7 +93,7 @@ struct ChunkRecords {
             batch->uploadAbortsBetween = uploadAborts;
             batch->downloadAbortsBetween = downloadAborts;
             std::uint16_t* const transferPlaces =
-                direction == Direction::upload ? batch->uploadPlaces : batch->downloadPlaces;
+                directionOf(record) == Direction::upload ? batch->uploadPlaces : batch->downloadPlaces;
             transferPlaces[side.transfers - 1] = static_cast<std::uint16_t>(batch->lastTransfer);
             return true;
         } catch (const Failure& failure) {
