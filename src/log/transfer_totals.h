@@ -114,7 +114,10 @@ inline TotalSet changedTotals(const TransferTotals& now, const TransferTotals& b
     forEachTotal([&]<Total t>() {
         using Value = std::remove_cvref_t<decltype(totalIn<t>(now))>;
         using Bits = std::conditional_t<sizeof(Value) == 8, std::uint64_t, std::uint32_t>;
-        if (std::bit_cast<Bits>(totalIn<t>(now)) != std::bit_cast<Bits>(totalIn<t>(before))) changed |= totalBit(t);
+        // Without a branch: which totals a refresh changes is rarely the same
+        // as for the refresh before.
+        const bool differs = std::bit_cast<Bits>(totalIn<t>(now)) != std::bit_cast<Bits>(totalIn<t>(before));
+        changed = static_cast<TotalSet>(changed | static_cast<unsigned>(differs) << static_cast<unsigned>(t));
     });
     return changed;
 }

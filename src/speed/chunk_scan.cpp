@@ -60,9 +60,10 @@ struct ChunkRecords {
         return batch->records[batch->count++];
     }
 
-    // The record of a line; false where taking its fields failed. Inlined
-    // into the split's loop, as the one-thread scan's step is.
-    [[gnu::always_inline]] bool add(const LogLine& line) {
+    // The record of a line, as the split's taker; false where taking its
+    // fields failed. Inlined into the split's loop, as the one-thread scan's
+    // step is.
+    [[gnu::always_inline]] bool operator()(const LogLine& line) {
         LineRecord& record = next();
         record.marks = marksOf(line);
         const Direction direction = directionOf(record);
@@ -153,11 +154,10 @@ void scanChunk(ChunkScan& scan, ChunkWorker& worker, std::uint64_t chunk) {
             offset += block.size();
         }
     }
-    const auto take = [&](const LogLine& line) { return records.add(line); };
     for (;;) {
         if (!block.empty()) {
             lineStarts.blockOffset = offset;
-            switch (splitBlock(split, block, lineStarts, take)) {
+            switch (splitBlock(split, block, lineStarts, records)) {
                 case SplitEnd::blockDone: break;
                 case SplitEnd::stopped: return records.endChunk();
                 case SplitEnd::dataEnd:
@@ -173,7 +173,7 @@ void scanChunk(ChunkScan& scan, ChunkWorker& worker, std::uint64_t chunk) {
             return records.endData();
         }
         if (block.empty()) {
-            splitAtFileEnd(split, take);
+            splitAtFileEnd(split, records);
             return records.endData();
         }
     }

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "report/summary_frame.h"
+#include "support/framed_console.h"
 #include "support/screen_rows.h"
 
 namespace talwnd {
 namespace {
 
+using testing::framedConsole;
+using testing::sampleTotals;
 using testing::rowColours;
 
 // The rows as the user reads them.
@@ -17,23 +20,8 @@ std::string rowText(const TextConsole& console, int row) { return testing::rowGl
 
 std::string letters(int count, char letter) { return std::string(static_cast<std::size_t>(count), letter); }
 
-TextConsole framed() {
-    TextConsole console;
-    clearScreen(console);
-    drawFrame(console, "03-07-1991");
-    return console;
-}
-
-TransferTotals sampleTotals() {
-    TransferTotals totals;
-    totals.uploads = {3, 12345, 1, 4951.5, 12, 7};
-    totals.downloads = {1234, 2147483647, 20, 2345.5 * 1234, 65, 59};
-    totals.totalBytes = -2147471304;  // the sum, modulo 2^32
-    return totals;
-}
-
 TEST(SummaryFigures, FiguresAtTheirPlaces) {
-    TextConsole console = framed();
+    TextConsole console = framedConsole();
     ScreenSummary summary;
     writeFigures(console, summary, sampleTotals());
     EXPECT_EQ(rowText(console, 9),
@@ -56,14 +44,14 @@ TEST(SummaryFigures, FiguresAtTheirPlaces) {
     EXPECT_EQ(console.screen.column, 1);
     EXPECT_EQ(console.screen.foreground, 14);
     for (const int row : {1, 3, 4, 5, 6, 7, 8, 10, 12, 13, 15, 16, 18, 19})
-        EXPECT_EQ(rowText(console, row), rowText(framed(), row)) << "row " << row;
+        EXPECT_EQ(rowText(console, row), rowText(framedConsole(), row)) << "row " << row;
 }
 
 TEST(SummaryFigures, UploadsOnlyShowAZeroDownloadAverageAndHalfTheUploadOne) {
     TransferTotals totals;
     totals.uploads = {2, 2000, 0, 601, 0, 30};
     totals.totalBytes = 2000;
-    TextConsole console = framed();
+    TextConsole console = framedConsole();
     ScreenSummary summary;
     writeFigures(console, summary, totals);
     EXPECT_EQ(rowText(console, 9).substr(rowText(console, 9).find("Avg bps:"), 16), "Avg bps:   300.5");
@@ -76,7 +64,7 @@ TEST(SummaryFigures, OverflowingFigureCoversTheNextLabel) {
     totals.uploads.transfers = 1234567;
     totals.uploads.aborts = 123456789.0f;
     totals.uploads.rateSum = 1234567.0 * 2147483647.0;
-    TextConsole console = framed();
+    TextConsole console = framedConsole();
     ScreenSummary summary;
     writeFigures(console, summary, totals);
     EXPECT_EQ(rowText(console, 9),

@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "support/framed_console.h"
 #include "support/screen_rows.h"
 
 namespace talwnd {
 namespace {
 
+using testing::framedConsole;
 using testing::rowColours;
 
 // The rows as the user reads them.
@@ -21,13 +23,6 @@ std::string times(int count, const std::string& piece) {
 }
 
 std::string letters(int count, char letter) { return std::string(static_cast<std::size_t>(count), letter); }
-
-TextConsole framed() {
-    TextConsole console;
-    clearScreen(console);
-    drawFrame(console, "03-07-1991");
-    return console;
-}
 
 TEST(SummaryFrame, RowsAndColours) {
     const std::string margin = "     ";
@@ -59,7 +54,7 @@ TEST(SummaryFrame, RowsAndColours) {
         {emptyRow, plainRow},
         {margin + "╚" + times(66, "═") + "╝", plainRow},
     };
-    const TextConsole console = framed();
+    const TextConsole console = framedConsole();
     for (int row = 1; row <= 19; ++row) {
         EXPECT_EQ(rowText(console, row), rows[row - 1].text) << "row " << row;
         EXPECT_EQ(rowColours(console, row), rows[row - 1].colours) << "row " << row;

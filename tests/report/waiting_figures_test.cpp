@@ -9,30 +9,19 @@
 #include <vector>
 
 #include "report/summary_frame.h"
+#include "support/framed_console.h"
 
 namespace talwnd {
 namespace {
 
-TextConsole framed() {
-    TextConsole console;
-    clearScreen(console);
-    drawFrame(console, "03-07-1991");
-    return console;
-}
-
-TransferTotals sampleTotals() {
-    TransferTotals totals;
-    totals.uploads = {3, 12345, 1, 4951.5, 12, 7};
-    totals.downloads = {1234, 2147483647, 20, 2345.5 * 1234, 65, 59};
-    totals.totalBytes = -2147471304;  // the sum, modulo 2^32
-    return totals;
-}
+using testing::framedConsole;
+using testing::sampleTotals;
 
 // The same refreshes on two framed screens: one writes every refresh, the
 // other waits for the display update as on a terminal.
 struct BothWays {
-    TextConsole everyRefresh = framed();
-    TextConsole waiting = framed();
+    TextConsole everyRefresh = framedConsole();
+    TextConsole waiting = framedConsole();
     ScreenSummary plain;
     ScreenSummary deferred;
 
