@@ -153,7 +153,7 @@ void runOperation(TextConsole& console, Input& input) {
             break;
         case 5: {
             const std::string text = textFrom(input);
-            TextConsole composed{before};
+            TextConsole composed{.screen = before, .display = {}};
             writeText(composed, text);
             lineEnd(composed);
             writeLine(console, text);
