@@ -1,9 +1,10 @@
 #pragma once
 // The run's signal handling, kept here with the state its handlers need,
-// and every change of the terminal's modes. Ctrl-C never interrupts a run. On a terminal, a signal that ends the
-// process gives the terminal back first (its modes, and the cursor shown
-// below the summary), a suspension gives it back and takes it again on
-// continuing, and a resize has the display drawn anew at its next update.
+// and every change of the terminal's modes. Ctrl-C never interrupts a run.
+// On a terminal, a signal that ends the process gives the terminal back
+// first (its modes, and the cursor shown below the summary), a suspension
+// gives it back and takes it again on continuing, and a resize has the
+// display drawn anew at its next update.
 //
 // The handlers are installed with SA_RESTART, so most calls go on by
 // themselves after one; sleeps and polls never restart, and the code around
