@@ -54,7 +54,7 @@ struct ScanStep {
 // Whether the line is an abort line, from a bool or from a function that
 // tells it.
 template <class AbortLine>
-constexpr bool answer(AbortLine&& abortLine) {
+constexpr bool abortLineAnswer(AbortLine&& abortLine) {
     if constexpr (std::is_invocable_r_v<bool, AbortLine>) return abortLine();
     else return abortLine;
 }
@@ -66,7 +66,7 @@ constexpr bool answer(AbortLine&& abortLine) {
 template <class AbortLine>
 constexpr ScanStep stepScan(ScanPlace& place, bool skipLine, AbortLine&& abortLine) {
     const bool counted = place == ScanPlace::countsNext;
-    if ((counted || !skipLine) && answer(abortLine)) {
+    if ((counted || !skipLine) && abortLineAnswer(abortLine)) {
         place = ScanPlace::afterAbort;
         return {true, false};
     }
