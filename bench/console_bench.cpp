@@ -1,7 +1,7 @@
 // Cost per completed transfer of showing the summary: the figure refresh on
 // the screen model alone, with the redirected stream behind it, and with a
 // terminal behind it (a pseudo-terminal whose other side is read at once),
-// where the display is brought up to date every 20 ms by the clock; and the
+// where the display is brought up to date at its pace by the clock; and the
 // pieces: one reading of the monotonic clock, and one terminal refresh after
 // a figure refresh.
 

@@ -5,15 +5,15 @@
 // - On the screen model alone (tests and tools), every refresh is written
 //   as it comes.
 // - On a terminal, which shows only what an update brings, a refresh waits
-//   for the next update (deferFigures), the terminal is updated at least
-//   every 20 ms of the scan (display_pace.h), and a batch of records that
-//   changes no figure's length folds into its last refresh.
+//   for the next update (deferFigures), the terminal is updated at the
+//   display's pace during the scan (display_pace.h), and a batch of
+//   records that changes no figure's length folds into its last refresh.
 // - On a redirected stream, every refresh is its bytes; the transfers of a
 //   batch of records may be taken at once, and their refreshes are made
 //   again from the records. Where refresh workers run, the stream takes the
 //   kind that has them make the bytes.
 // Before a read of the log that may wait, the run brings the display up to
-// date; between reads that do not, it keeps to the 20 ms.
+// date; between reads that do not, it keeps to the pace.
 
 #include <span>
 
@@ -69,7 +69,7 @@ inline void refreshSummary(LiveSummary& live, const TransferTotals& totals) { li
 inline void writeRefreshes(LiveSummary& live) { live.kind->catchUp(live); }
 // Writes every refresh so far and brings the display up to date.
 void bringDisplayUpToDate(LiveSummary& live);
-// Brings it up to date where the last update is 20 ms old or more.
+// Brings it up to date where the pace says it is due (paceDue).
 void keepDisplayPaced(LiveSummary& live);
 
 }  // namespace talwnd

@@ -13,7 +13,6 @@
 #include "report/history_file.h"
 #include "report/report_texts.h"
 #include "report/summary_frame.h"
-#include "speed/batch_reach.h"
 #include "speed/chunk_scan.h"
 #include "speed/stream_refreshes.h"
 #include "speed/thread_plan.h"

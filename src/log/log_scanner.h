@@ -91,16 +91,25 @@ void addTransferOf(TransferTotals& totals, const LogLine& line, Refresh&& refres
     refresh(static_cast<const TransferTotals&>(totals));
 }
 
-// One line of the log through the rule: its abort counted and its transfer
-// added to `totals`, with `refresh` called with them after a transfer.
-// Always inlined into the split's loop, where a call for each line would
-// cost about as much as the split of a short line.
+// One line of the log, or the record of one, through the rule: the abort it
+// counts counted in `totals` in its own direction, and `addTransfer(line)`
+// called where it adds a completed transfer. Every way of scanning steps its
+// lines here. Always inlined into the loops that step lines, where a call
+// for each line would cost about as much as the split of a short line.
+template <class Line, class AddTransfer>
+[[gnu::always_inline]] inline void stepLine(ScanPlace& place, TransferTotals& totals, const Line& line,
+                                            AddTransfer&& addTransfer) {
+    const ScanStep step = stepScan(place, isSkipLine(line), [&] { return isAbortLine(line); });
+    if (step.countsAbort) countAbort(totals, directionOf(line));
+    if (step.addsTransfer) addTransfer(line);
+}
+
+// One line of the log through the rule, with `refresh` called with the
+// totals after a transfer.
 template <class Refresh>
 [[gnu::always_inline]] inline void scanLine(ScanPlace& place, TransferTotals& totals, const LogLine& line,
                                             Refresh&& refresh) {
-    const ScanStep step = stepScan(place, isSkipLine(line), [&] { return isAbortLine(line); });
-    if (step.countsAbort) countAbort(totals, directionOf(line));
-    if (step.addsTransfer) addTransferOf(totals, line, refresh);
+    stepLine(place, totals, line, [&](const LogLine& transfer) { addTransferOf(totals, transfer, refresh); });
 }
 
 // The scan of the log from its start on one thread, block by block.

@@ -5,7 +5,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto updateInterval = std::chrono::milliseconds(20);
 constexpr unsigned refreshesPerClockReading = 64;
 
 }  // namespace
@@ -15,7 +14,7 @@ void restartPace(DisplayPace& pace) {
     pace.refreshesUnclocked = 0;
 }
 
-bool paceDue(const DisplayPace& pace) { return Clock::now() - pace.lastUpdate >= updateInterval; }
+bool paceDue(const DisplayPace& pace) { return Clock::now() - pace.lastUpdate >= displayUpdateInterval; }
 
 bool clockDue(DisplayPace& pace) {
     if (++pace.refreshesUnclocked < refreshesPerClockReading) return false;

@@ -47,10 +47,10 @@ enum class FrameRow : std::uint8_t {
 };
 
 inline constexpr std::array<FrameRow, 19> frameRows = {
-    FrameRow::blank,      FrameRow::blank, FrameRow::dateBoxTop, FrameRow::date,       FrameRow::dateBoxJoin,
-    FrameRow::title,      FrameRow::doubleRule, FrameRow::empty, FrameRow::uploads,    FrameRow::empty,
-    FrameRow::downloads,  FrameRow::singleRule, FrameRow::empty, FrameRow::total,      FrameRow::doubleRule,
-    FrameRow::empty,      FrameRow::time,  FrameRow::empty,      FrameRow::bottom,
+    FrameRow::blank,     FrameRow::blank,      FrameRow::dateBoxTop, FrameRow::date,    FrameRow::dateBoxJoin,
+    FrameRow::title,     FrameRow::doubleRule, FrameRow::empty,      FrameRow::uploads, FrameRow::empty,
+    FrameRow::downloads, FrameRow::singleRule, FrameRow::empty,      FrameRow::total,   FrameRow::doubleRule,
+    FrameRow::empty,     FrameRow::time,       FrameRow::empty,      FrameRow::bottom,
 };
 
 // The screen row (from 1) of a row that stands once in the frame.

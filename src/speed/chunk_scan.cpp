@@ -1,7 +1,6 @@
 #include "speed/chunk_scan.h"
 
 #include <algorithm>
-#include <chrono>
 #include <new>
 #include <span>
 #include <system_error>
@@ -78,10 +77,11 @@ struct ChunkRecords {
             if (afterFirstTransfer) ++(direction == Direction::upload ? uploadAborts : downloadAborts);
         }
         if (isSkipLine(record) || isAbortLine(record)) return true;
-        return addTransfer(line, record, side, afterFirstTransfer);
+        return addTransfer(line, record, direction, side, afterFirstTransfer);
     }
 
-    bool addTransfer(const LogLine& line, LineRecord& record, DirectionBounds& side, bool afterFirstTransfer) {
+    bool addTransfer(const LogLine& line, LineRecord& record, Direction direction, DirectionBounds& side,
+                     bool afterFirstTransfer) {
         try {
             const CompletedTransfer transfer = completedTransferOf(line);
             record.bytes = transfer.bytes;
@@ -94,7 +94,7 @@ struct ChunkRecords {
             batch->uploadAbortsBetween = uploadAborts;
             batch->downloadAbortsBetween = downloadAborts;
             std::uint16_t* const transferPlaces =
-                directionOf(record) == Direction::upload ? batch->uploadPlaces : batch->downloadPlaces;
+                direction == Direction::upload ? batch->uploadPlaces : batch->downloadPlaces;
             transferPlaces[side.transfers - 1] = static_cast<std::uint16_t>(batch->lastTransfer);
             return true;
         } catch (const Failure& failure) {

@@ -146,11 +146,7 @@ void replayTransfers(TransferTotals& totals, std::span<const LineRecord> transfe
     };
     add(transfers.front());
     ScanPlace place = ScanPlace::top;
-    for (const LineRecord& record : transfers.subspan(1)) {
-        const ScanStep step = stepScan(place, isSkipLine(record), [&] { return isAbortLine(record); });
-        if (step.countsAbort) countAbort(totals, directionOf(record));
-        if (step.addsTransfer) add(record);
-    }
+    for (const LineRecord& record : transfers.subspan(1)) stepLine(place, totals, record, add);
 }
 
 // Folds the records into `totals`, which start at zero, calling `refresh`
@@ -174,22 +170,21 @@ void foldChunkScan(ChunkScan& scan, TransferTotals& totals, Refresh&& refresh, B
         const bool foldsAtOnce = beforeBatch(static_cast<const TransferTotals&>(totals), batch.bounds) &&
                                  !batch.failure && foldsWithoutOverflow(totals, batch.bounds);
         for (std::size_t next = 0; next < batch.count; ++next) {
-            const LineRecord& record = batch.records[next];
-            const ScanStep step = stepScan(place, isSkipLine(record), [&] { return isAbortLine(record); });
-            if (step.countsAbort) countAbort(totals, directionOf(record));
-            if (!step.addsTransfer) continue;
-            if (foldsAtOnce) {
-                // The first transfer; after the last the scan stands at the
-                // top, as after this one, and goes on from the record after it.
-                const TransferTotals before = totals;
-                foldBatchTransfers(totals, batch);
-                refreshFolded(before, std::span(&batch.records[next], batch.lastTransfer - next + 1),
-                              static_cast<const TransferTotals&>(totals));
-                next = batch.lastTransfer;
-                continue;
-            }
-            addCompletedTransfer(totals, directionOf(record), completedTransferOf(batch, record));
-            refresh(static_cast<const TransferTotals&>(totals));
+            stepLine(place, totals, batch.records[next], [&](const LineRecord& record) {
+                if (foldsAtOnce) {
+                    // The first transfer; after the last the scan stands at
+                    // the top, as after this one, and goes on from the record
+                    // after it.
+                    const TransferTotals before = totals;
+                    foldBatchTransfers(totals, batch);
+                    refreshFolded(before, std::span(&record, batch.lastTransfer - next + 1),
+                                  static_cast<const TransferTotals&>(totals));
+                    next = batch.lastTransfer;
+                    return;
+                }
+                addCompletedTransfer(totals, directionOf(record), completedTransferOf(batch, record));
+                refresh(static_cast<const TransferTotals&>(totals));
+            });
         }
     }
 }

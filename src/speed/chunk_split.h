@@ -20,9 +20,9 @@
 // - Only bytes of the chunk decide whether a carriage return is one, so the
 //   chunk's own search and the split of an earlier chunk that reads on into
 //   it find the same ones. The split of the earlier chunk ends at the first
-//   of them; the later chunk's lines begin right after it, where the reader
-//   from the start also begins a line, with a line feed yet to be passed
-//   over. A chunk with none (one long line, or only line ends and NULs)
+//   of them; the later chunk's lines begin right after it, where the split
+//   from the log's start also begins a line, with a line feed yet to be
+//   passed over. A chunk with none (one long line, or only line ends and NULs)
 //   adds no lines; the split before it reads on through it.
 // The first 1Ah ends the data: the search stops at it, and so does a split.
 
