@@ -34,16 +34,10 @@ void scanEach(benchmark::State& state, std::string_view lines) {
         resetTotals(totals);
         std::uint64_t refreshes = 0;
         const auto refresh = [&](const TransferTotals&) { ++refreshes; };
-        LogScan scan;
-        for (;;) {
-            const std::optional<std::size_t> atHand = readLogBlockAtHand(file, block);
-            const std::size_t count = atHand ? *atHand : readLogBlock(file, block);
-            if (count == 0) {
-                scanFileEnd(scan, totals, refresh);
-                break;
-            }
-            if (!scanBlock(scan, totals, block.first(count), refresh)) break;
-        }
+        scanLog(totals, block, [&](std::span<char> into) {
+            const std::optional<std::size_t> atHand = readLogBlockAtHand(file, into);
+            return atHand ? *atHand : readLogBlock(file, into);
+        }, refresh);
         closeLog(file);
         benchmark::DoNotOptimize(refreshes);
         benchmark::DoNotOptimize(totals);

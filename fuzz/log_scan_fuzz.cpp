@@ -72,16 +72,7 @@ void checkLines(const std::uint8_t* data, std::size_t size, std::size_t bufferSi
     };
     std::vector<char> buffer(bufferSize);
     LogFile log = openLog();
-    LineSplit split = splitAtLogStart();
-    EveryLineEnd lineEnds;
-    for (;;) {
-        const std::size_t count = readLogBlock(log, buffer);
-        if (count == 0) {
-            splitAtFileEnd(split, take);
-            break;
-        }
-        if (splitBlock(split, std::span(buffer).first(count), lineEnds, take) == SplitEnd::dataEnd) break;
-    }
+    splitLog(buffer, [&](std::span<char> block) { return readLogBlock(log, block); }, take);
     closeLog(log);
     require(found == expected.size(), "the split finds every line");
 }
@@ -97,15 +88,7 @@ Scan scanWithBuffer(std::size_t bufferSize) {
                 "the summary is refreshed after every completed transfer");
     };
     try {
-        LogScan logScan;
-        for (;;) {
-            const std::size_t count = readLogBlock(log, buffer);
-            if (count == 0) {
-                scanFileEnd(logScan, scan.totals, refresh);
-                break;
-            }
-            if (!scanBlock(logScan, scan.totals, std::span<const char>(buffer).first(count), refresh)) break;
-        }
+        scanLog(scan.totals, buffer, [&](std::span<char> block) { return readLogBlock(log, block); }, refresh);
     } catch (const Failure& failure) {
         scan.failure = failure;
     }

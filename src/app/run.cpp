@@ -73,24 +73,16 @@ void startHelpers(Helpers& helpers, const ThreadPlan& plan, LogFile log) {
     }
 }
 
-// The log read block by block on this thread. What was read so far is on
-// the display while a read waits, and a log without transfers, which makes
-// no refreshes, still sees the display kept to its pace.
-template <class Refresh>
-void scanOnThisThread(LiveSummary& live, LogFile log, std::span<char> buffer, TransferTotals& totals,
-                      Refresh&& refresh) {
-    LogScan scan;
-    for (;;) {
-        std::optional<std::size_t> count = readLogBlockAtHand(log, buffer);
-        if (count) {
-            keepDisplayPaced(live);
-        } else {
-            bringDisplayUpToDate(live);
-            count = readLogBlock(log, buffer);
-        }
-        if (*count == 0) return scanFileEnd(scan, totals, refresh);
-        if (!scanBlock(scan, totals, buffer.first(*count), refresh)) return;
+// A block of the log for the scan on this thread. What was read so far is
+// on the display while a read waits, and a log without transfers, which
+// makes no refreshes, still sees the display kept to its pace.
+std::size_t readLogBlockShown(LiveSummary& live, LogFile log, std::span<char> buffer) {
+    if (const std::optional<std::size_t> count = readLogBlockAtHand(log, buffer)) {
+        keepDisplayPaced(live);
+        return *count;
     }
+    bringDisplayUpToDate(live);
+    return readLogBlock(log, buffer);
 }
 
 }  // namespace
@@ -133,7 +125,9 @@ void run(TextConsole& console, const DisplayKind& kind, const char* const* envir
                     live.kind->refreshFolded(live, before, transfers, after);
                 });
         } else {
-            scanOnThisThread(live, log.file, {buffer.get(), bufferSize}, totals, refresh);
+            scanLog(
+                totals, {buffer.get(), bufferSize},
+                [&](std::span<char> block) { return readLogBlockShown(live, log.file, block); }, refresh);
         }
     } catch (const Failure&) {
         bringDisplayUpToDate(live);  // the failure report follows the last refresh

@@ -155,4 +155,19 @@ void splitAtFileEnd(const LineSplit& split, Take&& take) {
     if (split.pending) take(static_cast<const LogLine&>(split.line));
 }
 
+// Splits the log from its start to the end of its data: block after block
+// as `read(buffer)` reads them into `buffer`, until a read gives no byte,
+// the end of the file (where the line it cuts off is handed on), until a 1Ah
+// ends the data, or until `take` wants no more lines.
+template <class Read, class Take>
+void splitLog(std::span<char> buffer, Read&& read, Take&& take) {
+    LineSplit split = splitAtLogStart();
+    EveryLineEnd lineEnds;
+    for (;;) {
+        const std::size_t count = read(buffer);
+        if (count == 0) return splitAtFileEnd(split, take);
+        if (splitBlock(split, buffer.first(count), lineEnds, take) != SplitEnd::blockDone) return;
+    }
+}
+
 }  // namespace talwnd

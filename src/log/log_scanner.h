@@ -112,28 +112,15 @@ template <class Refresh>
     stepLine(place, totals, line, [&](const LogLine& transfer) { addTransferOf(totals, transfer, refresh); });
 }
 
-// The scan of the log from its start on one thread, block by block.
-struct LogScan {
-    LineSplit split = splitAtLogStart();
+// Scans the log from its start to the end of its data, on this thread, as
+// `read(buffer)` gives its blocks (splitLog).
+template <class Read, class Refresh>
+void scanLog(TransferTotals& totals, std::span<char> buffer, Read&& read, Refresh&& refresh) {
     ScanPlace place = ScanPlace::top;
-};
-
-// Scans the next block of the log; false once the data has ended, at a
-// 1Ah: nothing after it is ever read.
-template <class Refresh>
-bool scanBlock(LogScan& scan, TransferTotals& totals, std::span<const char> block, Refresh&& refresh) {
-    EveryLineEnd lineEnds;
-    const auto take = [&](const LogLine& line) {
-        scanLine(scan.place, totals, line, refresh);
+    splitLog(buffer, read, [&](const LogLine& line) {
+        scanLine(place, totals, line, refresh);
         return true;
-    };
-    return splitBlock(scan.split, block, lineEnds, take) != SplitEnd::dataEnd;
-}
-
-// At the end of the file: the line it cuts off is scanned like any other.
-template <class Refresh>
-void scanFileEnd(LogScan& scan, TransferTotals& totals, Refresh&& refresh) {
-    splitAtFileEnd(scan.split, [&](const LogLine& line) { scanLine(scan.place, totals, line, refresh); });
+    });
 }
 
 }  // namespace talwnd

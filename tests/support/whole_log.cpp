@@ -18,32 +18,20 @@ std::vector<std::string> splitWholeLog(std::size_t bufferSize) {
     const OpenedLog log;
     std::vector<char> buffer(bufferSize);
     std::vector<std::string> lines;
-    const auto take = [&](const LogLine& line) {
-        lines.emplace_back(line.bytes.data(), line.length);
-        return true;
-    };
-    LineSplit split = splitAtLogStart();
-    EveryLineEnd lineEnds;
-    for (;;) {
-        const std::size_t count = readLogBlock(log.file, buffer);
-        if (count == 0) {
-            splitAtFileEnd(split, take);
-            return lines;
-        }
-        if (splitBlock(split, std::span(buffer).first(count), lineEnds, take) == SplitEnd::dataEnd) return lines;
-    }
+    splitLog(
+        buffer, [&](std::span<char> block) { return readLogBlock(log.file, block); },
+        [&](const LogLine& line) {
+            lines.emplace_back(line.bytes.data(), line.length);
+            return true;
+        });
+    return lines;
 }
 
 void scanWholeLog(std::size_t bufferSize, TransferTotals& totals,
                   const std::function<void(const TransferTotals&)>& refresh) {
     const OpenedLog log;
     std::vector<char> buffer(bufferSize);
-    LogScan scan;
-    for (;;) {
-        const std::size_t count = readLogBlock(log.file, buffer);
-        if (count == 0) return scanFileEnd(scan, totals, refresh);
-        if (!scanBlock(scan, totals, std::span<const char>(buffer).first(count), refresh)) return;
-    }
+    scanLog(totals, buffer, [&](std::span<char> block) { return readLogBlock(log.file, block); }, refresh);
 }
 
 }  // namespace talwnd::testing
