@@ -5,7 +5,7 @@
 
 #include "text/cp437.h"
 #include "text/environment.h"
-#include "text/full_write.h"
+#include "text/diagnostic.h"
 #include "text/pause.h"
 
 extern char** environ;
@@ -77,7 +77,7 @@ void closeBelowSummary(TextConsole& console) {
     measureTerminal(terminal.view, terminal.output.fd);
     if (!terminalTooSmall(terminal.view)) return;
     char note[smallTerminalNoteCapacity];
-    writeAll(2, note, smallTerminalNote(note, terminal.view));
+    writeDiagnostic({std::string_view(note, smallTerminalNote(note, terminal.view))});
 }
 
 bool inputIsTerminal(const TextConsole& console) { return terminalOf(console).inputIsTerminal; }

@@ -232,11 +232,10 @@ std::size_t smallTerminalNote(char* out, const TerminalView& view) {
         } while (value > 0);
         while (count > 0) out[length++] = digits[--count];
     };
-    put("talwnd: the summary needs 80 x 25; this terminal is ");
+    put("the summary needs 80 x 25; this terminal is ");
     putDecimal(view.columns);
     put(" x ");
     putDecimal(view.rows);
-    put("\n");
     return length;
 }
 

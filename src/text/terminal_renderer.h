@@ -82,8 +82,8 @@ TerminalPosition freshRowBelowSummary(const Screen& screen, const TerminalView& 
 // row where it lies below the terminal, and shown.
 void renderLeavingSummary(const Screen& screen, TerminalView& view, OutputBuffer& out);
 
-// The line for standard error after a run on a terminal too small for the
-// summary, with the terminal's size, into `out`, which holds
+// The message for standard error after a run on a terminal too small for
+// the summary, with the terminal's size, into `out`, which holds
 // smallTerminalNoteCapacity bytes; returns its length.
 inline constexpr std::size_t smallTerminalNoteCapacity = 80;
 std::size_t smallTerminalNote(char* out, const TerminalView& view);

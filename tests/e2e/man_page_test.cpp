@@ -85,7 +85,7 @@ TEST(ManPage, SectionsInTheUsualOrder) {
     for (const std::string& line : linesOf(sourceFile("docs/talwnd.1")))
         if (line.rfind(".SH ", 0) == 0) sections.push_back(line.substr(4));
     const std::vector<std::string> usual = {"NAME",     "SYNOPSIS", "DESCRIPTION", "OPTIONS",  "EXIT STATUS", "ENVIRONMENT",
-                                            "FILES",    "NOTES",    "BUGS",        "EXAMPLES", "SEE ALSO"};
+                                            "FILES",    "NOTES",    "DIAGNOSTICS", "BUGS",        "EXAMPLES", "SEE ALSO"};
     EXPECT_EQ(sections, usual);
 }
 

@@ -298,9 +298,9 @@ TEST(TerminalRenderer, LeavingTheSummaryResetsMovesAndShowsTheCursor) {
 TEST(TerminalRenderer, SmallTerminalNoteGivesTheSize) {
     char note[smallTerminalNoteCapacity];
     EXPECT_EQ(std::string(note, smallTerminalNote(note, viewOfSize(15, 60))),
-              "talwnd: the summary needs 80 x 25; this terminal is 60 x 15\n");
+              "the summary needs 80 x 25; this terminal is 60 x 15");
     EXPECT_EQ(std::string(note, smallTerminalNote(note, viewOfSize(65535, 65535))),
-              "talwnd: the summary needs 80 x 25; this terminal is 65535 x 65535\n");
+              "the summary needs 80 x 25; this terminal is 65535 x 65535");
 }
 
 TEST(TerminalRenderer, ForgottenTerminalIsErasedAndDrawnAgain) {

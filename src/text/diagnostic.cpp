@@ -1,0 +1,26 @@
+#include "text/diagnostic.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "text/full_write.h"
+
+namespace talwnd {
+
+bool writeDiagnostic(std::initializer_list<std::string_view> parts) {
+    char line[diagnosticCapacity];
+    std::size_t length = 0;
+    const auto put = [&](std::string_view text) {
+        // The line end always has its place.
+        const std::size_t taken = std::min(text.size(), diagnosticCapacity - 1 - length);
+        std::copy_n(text.data(), taken, line + length);
+        length += taken;
+    };
+    put(diagnosticPrefix);
+    for (const std::string_view part : parts) put(part);
+    line[length++] = '\n';
+    return writeAll(STDERR_FILENO, line, length);
+}
+
+}  // namespace talwnd

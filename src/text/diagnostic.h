@@ -1,0 +1,21 @@
+#pragma once
+// The one form of every line the program writes to standard error:
+// "talwnd: " and the message, then a line end.
+
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+
+namespace talwnd {
+
+inline constexpr std::string_view diagnosticPrefix = "talwnd: ";
+// Room for the longest line; a longer message is cut to fit.
+inline constexpr std::size_t diagnosticCapacity = 256;
+
+// Writes "talwnd: ", the parts one after another, and "\n" to standard
+// error with one write; false where standard error refuses it. Allocates
+// nothing, so that it serves when memory is exhausted; safe in a signal
+// handler.
+bool writeDiagnostic(std::initializer_list<std::string_view> parts);
+
+}  // namespace talwnd
