@@ -39,14 +39,27 @@ ThreadPlan planThreads(const RunShape& shape);
 // PERIOD" for none), rounded down but at least one; nothing where there is no
 // quota or the text is not of that form.
 std::optional<unsigned> quotaProcessors(std::string_view cpuMax);
+// The same from cgroup v1's "cpu.cfs_quota_us" ("-1" for none) and
+// "cpu.cfs_period_us" texts.
+std::optional<unsigned> quotaProcessors(std::string_view cfsQuota, std::string_view cfsPeriod);
 // The cgroup v2 path ("0::PATH") in a /proc/self/cgroup text; nothing for a
 // path outside this cgroup namespace ("/..").
 std::optional<std::string_view> unifiedCgroupPath(std::string_view procSelfCgroup);
+// The same for the cgroup v1 hierarchy that holds the cpu controller
+// ("4:cpu,cpuacct:PATH").
+std::optional<std::string_view> cpuCgroupPath(std::string_view procSelfCgroup);
 // The cgroup holding `path`, one level up; nothing above the root "/".
 std::optional<std::string_view> parentCgroup(std::string_view path);
 
-// The processors this process may use, from its affinity mask and the
-// quota of its cgroup and of every cgroup above it.
+// The processors that the CPU quotas allow: the smallest quota of this
+// process's cgroup and of every cgroup above it, in the cgroup v2 hierarchy
+// and in cgroup v1's cpu controller, wherever /proc/self/mountinfo says they
+// are mounted. `systemRoot` is the directory that stands for "/" ("" for the
+// system's own); nothing where no quota is set or none can be read.
+std::optional<unsigned> quotaProcessorsUnder(std::string_view systemRoot);
+
+// The processors this process may use, from its affinity mask and the CPU
+// quotas.
 unsigned usableProcessors();
 
 }  // namespace talwnd
