@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include "report/frame_text.h"
+#include "report/history_file.h"
 #include "report/stream_figures.h"
 #include "report/waiting_figures.h"
 #include "speed/batch_reach.h"
 #include "speed/chunk_scan.h"
+#include "text/dumb_terminal_display.h"
 #include "text/stream_display.h"
 #include "text/terminal_display.h"
 
@@ -21,12 +23,19 @@ void openTerminal(TextConsole& console) {
     openTerminalDisplay(console, terminal, STDIN_FILENO, STDOUT_FILENO);
 }
 
+void openDumbTerminal(TextConsole& console) {
+    static DumbTerminalDisplay terminal;
+    openDumbTerminalDisplay(console, terminal, STDIN_FILENO, STDOUT_FILENO, localeIsUtf8());
+}
+
 void openStream(TextConsole& console) {
     static StreamDisplay stream;
     openStreamDisplay(console, stream, STDOUT_FILENO);
 }
 
 void nothingWaits(LiveSummary&) {}
+
+void shownAlready(LiveSummary&, const ReportTexts&, std::string_view) {}
 
 // Each refresh of transfers taken at once, made again from their records.
 template <auto refresh>
@@ -58,6 +67,16 @@ void lastOnTerminal(LiveSummary& live, const TransferTotals&, std::span<const Li
     onTerminal(live, after);
 }
 
+// A dumb terminal shows the summary once, at the end.
+void unseen(LiveSummary&, const TransferTotals&) {}
+
+void unseenFolded(LiveSummary&, const TransferTotals&, std::span<const LineRecord>, const TransferTotals&) {}
+
+void historyLinesAtEnd(LiveSummary& live, const ReportTexts& texts, std::string_view date) {
+    continueBelowSummary(live.console);
+    for (const std::string& line : historyBlockLines(texts, date)) writeLine(live.console, line);
+}
+
 void onStream(LiveSummary& live, const TransferTotals& totals) {
     setColour(live.console, figureColour, 0, 0);
     writeText(live.console, streamBytes(live.summary, totals));
@@ -87,6 +106,7 @@ const DisplayKind modelOnlyKind{
     .catchUp = nothingWaits,
     .beforeBatch = everyRefreshWritten,
     .refreshFolded = eachRefresh<onModel>,
+    .summaryAtEnd = shownAlready,
     .redirected = false,
     .withRefreshWorkers = nullptr,
 };
@@ -97,6 +117,18 @@ const DisplayKind terminalKind{
     .catchUp = terminalCatchUp,
     .beforeBatch = terminalBeforeBatch,
     .refreshFolded = lastOnTerminal,
+    .summaryAtEnd = shownAlready,
+    .redirected = false,
+    .withRefreshWorkers = nullptr,
+};
+
+const DisplayKind dumbTerminalKind{
+    .open = openDumbTerminal,
+    .refresh = unseen,
+    .catchUp = nothingWaits,
+    .beforeBatch = foldsAtOnce,
+    .refreshFolded = unseenFolded,
+    .summaryAtEnd = historyLinesAtEnd,
     .redirected = false,
     .withRefreshWorkers = nullptr,
 };
@@ -107,6 +139,7 @@ const DisplayKind streamKind{
     .catchUp = nothingWaits,
     .beforeBatch = foldsAtOnce,
     .refreshFolded = eachRefresh<onStream>,
+    .summaryAtEnd = shownAlready,
     .redirected = true,
     .withRefreshWorkers = &streamWithRefreshWorkersKind,
 };
@@ -117,6 +150,7 @@ const DisplayKind streamWithRefreshWorkersKind{
     .catchUp = queuedCatchUp,
     .beforeBatch = foldsAtOnce,
     .refreshFolded = eachQueuedOnStream,
+    .summaryAtEnd = shownAlready,
     .redirected = true,
     .withRefreshWorkers = nullptr,
 };

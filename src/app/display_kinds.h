@@ -8,6 +8,9 @@
 //   for the next update (deferFigures), the terminal is updated at the
 //   display's pace during the scan (display_pace.h), and a batch of
 //   records that changes no figure's length folds into its last refresh.
+// - On a dumb terminal, which takes nothing but text, no refresh is shown:
+//   the summary's text, the lines of a history block, follows the scan
+//   once.
 // - On a redirected stream, every refresh is its bytes; the transfers of a
 //   batch of records may be taken at once, and their refreshes are made
 //   again from the records. Where refresh workers run, the stream takes the
@@ -16,10 +19,12 @@
 // date; between reads that do not, it keeps to the pace.
 
 #include <span>
+#include <string_view>
 
 #include "log/line_record.h"
 #include "log/transfer_totals.h"
 #include "report/display_pace.h"
+#include "report/report_texts.h"
 #include "report/summary_figures.h"
 #include "speed/record_bounds.h"
 #include "speed/stream_refreshes.h"
@@ -43,6 +48,9 @@ struct DisplayKind {
     // the first to the last, brought the totals from `before` to `after`.
     void (*refreshFolded)(LiveSummary& live, const TransferTotals& before, std::span<const LineRecord> transfers,
                           const TransferTotals& after);
+    // After the scan, with the report texts of its totals and the date
+    // text: the summary where the display has not shown it.
+    void (*summaryAtEnd)(LiveSummary& live, const ReportTexts& texts, std::string_view date);
     // Every refresh reaches the output, one after another.
     bool redirected;
     // The kind to take once refresh workers run; none where they never pay.
@@ -51,6 +59,7 @@ struct DisplayKind {
 
 extern const DisplayKind modelOnlyKind;
 extern const DisplayKind terminalKind;
+extern const DisplayKind dumbTerminalKind;
 extern const DisplayKind streamKind;
 extern const DisplayKind streamWithRefreshWorkersKind;
 

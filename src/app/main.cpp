@@ -15,6 +15,7 @@
 #include "app/usage.h"
 #include "base/failure.h"
 #include "cmdline/command_line.h"
+#include "text/environment.h"
 #include "text/display.h"
 #include "text/text_console.h"
 
@@ -44,8 +45,11 @@ int main(int argc, char** argv) {
         case Request::run: break;
     }
     // The display, decided once for the whole run: the terminal where the
-    // standard output is one, else the redirected stream.
-    const DisplayKind& kind = ::isatty(STDOUT_FILENO) == 1 ? terminalKind : streamKind;
+    // standard output is one, text alone where TERM says it is dumb, else
+    // the redirected stream.
+    const DisplayKind& kind = ::isatty(STDOUT_FILENO) != 1                    ? streamKind
+                              : environmentValue(environ, "TERM") == "dumb" ? dumbTerminalKind
+                                                                            : terminalKind;
     TextConsole console;
     kind.open(console);
     int status = 0;

@@ -138,6 +138,7 @@ void run(TextConsole& console, const DisplayKind& kind, const char* const* envir
     helpers.stop();
     closeLog(log.file);
     const ReportTexts texts = buildReportTexts(totals);
+    live.kind->summaryAtEnd(live, texts, dateText(localDateToday()).view());
     placeCursor(console, 21, 1);
     CommandLineBuffer command;
     scanSwitches(commandText(findEnvironmentValue(environment, "CMDLINE"), arguments, command), [&](Report report) {

@@ -1,14 +1,11 @@
 #include "report/history_file.h"
 
-#include <string>
-
-#include "report/frame_text.h"
 #include "report/report_file.h"
 
 namespace talwnd {
 namespace {
 
-void writeFramed(ReportFile& file, std::string_view inner) { writeReportLine(file, joined({frameMargin, inner})); }
+std::string framed(std::string_view inner) { return joined({frameMargin, inner}); }
 
 // Between the frame's sides, each label is followed by one space and its
 // figure's text, two spaces before the next label and three before the
@@ -24,29 +21,39 @@ std::string timeRow(const ReportTexts& texts) {
                    " ", downloadTimeLabel, "   ", frameSide});
 }
 
+// No default: a row without its case is a compiler warning.
+std::string lineOf(FrameRow row, const ReportTexts& texts, std::string_view date) {
+    switch (row) {
+        case FrameRow::blank: return " ";
+        case FrameRow::dateBoxTop: return framed(dateBoxTopRule());
+        case FrameRow::date: return framed(joined({frameSide, "  ", date, " ", frameSide}));
+        case FrameRow::dateBoxJoin: return framed(dateBoxJoinRule());
+        case FrameRow::title: return framed(joined({frameSide, titleRow(), frameSide}));
+        case FrameRow::doubleRule: return framed(doubleRule());
+        case FrameRow::empty: return framed(emptyFrameRow());
+        case FrameRow::uploads: return framed(figuresRow(" ", uploadsLabel, texts.uploads));
+        case FrameRow::downloads: return framed(figuresRow(" ", downloadsLabel, texts.downloads));
+        case FrameRow::singleRule: return framed(singleRule());
+        case FrameRow::total: return framed(figuresRow("   ", totalLabel, texts.combined));
+        case FrameRow::time: return framed(timeRow(texts));
+        case FrameRow::bottom: return framed(bottomRule());
+    }
+    return {};
+}
+
 }  // namespace
+
+std::array<std::string, frameRows.size()> historyBlockLines(const ReportTexts& texts, std::string_view date) {
+    std::array<std::string, frameRows.size()> lines;
+    for (std::size_t i = 0; i < frameRows.size(); ++i) lines[i] = lineOf(frameRows[i], texts, date);
+    return lines;
+}
 
 void appendHistoryBlock(TextConsole& console, const ReportTexts& texts, std::string_view date) {
     ReportFile file = openReportFile("talwnd.his", Step::openHistory, Step::writeHistory);
     // The file has no colours; the screen continues in the frame's.
     setColour(console, frameColour, 0, 0);
-    for (const FrameRow row : frameRows) {
-        switch (row) {
-            case FrameRow::blank: writeReportLine(file, " "); break;
-            case FrameRow::dateBoxTop: writeFramed(file, dateBoxTopRule()); break;
-            case FrameRow::date: writeFramed(file, joined({frameSide, "  ", date, " ", frameSide})); break;
-            case FrameRow::dateBoxJoin: writeFramed(file, dateBoxJoinRule()); break;
-            case FrameRow::title: writeFramed(file, joined({frameSide, titleRow(), frameSide})); break;
-            case FrameRow::doubleRule: writeFramed(file, doubleRule()); break;
-            case FrameRow::empty: writeFramed(file, emptyFrameRow()); break;
-            case FrameRow::uploads: writeFramed(file, figuresRow(" ", uploadsLabel, texts.uploads)); break;
-            case FrameRow::downloads: writeFramed(file, figuresRow(" ", downloadsLabel, texts.downloads)); break;
-            case FrameRow::singleRule: writeFramed(file, singleRule()); break;
-            case FrameRow::total: writeFramed(file, figuresRow("   ", totalLabel, texts.combined)); break;
-            case FrameRow::time: writeFramed(file, timeRow(texts)); break;
-            case FrameRow::bottom: writeFramed(file, bottomRule()); break;
-        }
-    }
+    for (const std::string& line : historyBlockLines(texts, date)) writeReportLine(file, line);
     closeReportFile(file);
 }
 

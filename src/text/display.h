@@ -1,7 +1,8 @@
 #pragma once
 // Where the text console's operations reach the user, decided once at start
-// for the whole run: a terminal (terminal_display.h), a redirected stream
-// (stream_display.h), or, in tests and tools, nowhere beyond the screen model
+// for the whole run: a terminal (terminal_display.h), a dumb terminal
+// (dumb_terminal_display.h), a redirected stream (stream_display.h), or,
+// in tests and tools, nowhere beyond the screen model
 // (the display of a console nobody opened). Each kind is one table of
 // operations, filled once; opening a display puts its table in the console
 // with its state, and nothing afterwards asks which kind it is.
@@ -34,8 +35,8 @@ struct DisplayOperations {
     // Before a failure report: on a terminal too small for the 80 × 25
     // summary, brings it up to date, puts the cursor on a fresh row below
     // what was drawn, and has the text and line ends that follow written
-    // from there as they come, as UTF-8. Elsewhere, and when done once,
-    // nothing.
+    // from there as they come, as UTF-8; on a dumb terminal, has them
+    // written as they come. Elsewhere, and when done once, nothing.
     void (*continueBelow)(TextConsole& console);
     // Whether bytes for the output were refused for another reason than a
     // reader that closed its pipe.

@@ -6,14 +6,11 @@
 #include "text/cp437.h"
 #include "text/environment.h"
 #include "text/diagnostic.h"
-#include "text/pause.h"
 
 extern char** environ;
 
 namespace talwnd {
 namespace {
-
-constexpr long keyPauseNanoseconds = 200'000'000;
 
 TerminalDisplay& terminalOf(const TextConsole& console) { return displayState<TerminalDisplay>(console.display); }
 
@@ -85,7 +82,6 @@ bool inputIsTerminal(const TextConsole& console) { return terminalOf(console).in
 void awaitKey(TextConsole& console) {
     if (!inputIsTerminal(console)) return;
     console.display.operations->update(console);
-    pauseFor(keyPauseNanoseconds);
     awaitOneKey(terminalOf(console).inputFd);
 }
 

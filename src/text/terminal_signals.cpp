@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "text/full_write.h"
+#include "text/pause.h"
 
 namespace talwnd {
 namespace {
@@ -187,6 +188,8 @@ void giveSignalsBack(TakenSignals& taken) {
 
 namespace {
 
+// The key wait's short pause, before the keys pressed so far are discarded.
+constexpr long keyPauseNanoseconds = 200'000'000;
 // The bytes of one key (an escape sequence) arrive within this time.
 constexpr int keyBytesMilliseconds = 50;
 
@@ -223,6 +226,7 @@ void readOneKey(int fd) {
 }  // namespace
 
 void awaitOneKey(int inputFd) {
+    pauseFor(keyPauseNanoseconds);
     termios before{};
     ::tcgetattr(inputFd, &before);
     const termios waiting = keyWaitModeOf(before);

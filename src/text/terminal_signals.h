@@ -39,8 +39,8 @@ void cursorOnSignal(TerminalPosition at);
 bool terminalDisturbed();
 // The signals back to their default handling.
 void giveSignalsBack(TakenSignals& taken);
-// Waits for one key press on the terminal `inputFd`, unechoed, Ctrl-C
-// included, the keys pressed before discarded; a key that sends several
+// Pauses briefly, then waits for one key press on the terminal `inputFd`,
+// unechoed, Ctrl-C included, the keys pressed before discarded; a key that sends several
 // bytes counts as one and leaves nothing behind.
 void awaitOneKey(int inputFd);
 // The saved modes back; before giveSignalsBack, so that a signal that ends
