@@ -40,8 +40,9 @@ std::vector<std::string> entriesHere() {
     return names;
 }
 
-// Started with the standard input and output on a terminal, as a user types
-// it: what reaches the terminal, and the exit status.
+// Started with the standard input and output on a terminal that shows the
+// summary (TERM=xterm), as a user types it: what reaches the terminal, and
+// the exit status.
 struct TerminalResult {
     int exitStatus = -1;
     std::string output;
@@ -54,7 +55,7 @@ TerminalResult runOnTerminal(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    char* envp[] = {nullptr};
+    char* envp[] = {const_cast<char*>("TERM=xterm"), nullptr};
     const pid_t child = fork();
     if (child == 0) {
         dup2(pty.program, 0);

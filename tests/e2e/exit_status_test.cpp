@@ -80,10 +80,16 @@ bool catches(pid_t pid, int signal) {
 }
 
 // A run that waits for the log's next line, which never comes, is ended by
-// a signal: on a terminal, where the program handles the signal to give the
-// terminal back first, and with the output redirected, where it does not.
+// a signal: on a terminal, plain or dumb, where the program handles the
+// signal to give the terminal back first, and with the output redirected,
+// where it does not.
 TEST(EndingSignal, EndsTheProcessByThatSignal) {
-    for (const bool onTerminal : {true, false}) {
+    const struct {
+        const char* name;
+        const char* term;  // on a terminal of this kind; none for the redirected output
+    } displays[] = {{"terminal", "TERM=xterm"}, {"dumb terminal", "TERM=dumb"}, {"redirected", nullptr}};
+    for (const auto& display : displays) {
+        const bool onTerminal = display.term != nullptr;
         for (const int signal : {SIGTERM, SIGHUP}) {
             ScratchDirectory scratch;
             ASSERT_EQ(mkfifo("bimodem.log", 0600), 0);
@@ -95,7 +101,7 @@ TEST(EndingSignal, EndsTheProcessByThatSignal) {
                 dup2(onTerminal ? pty.program : quiet, 0);
                 dup2(onTerminal ? pty.program : quiet, 1);
                 char* argv[] = {const_cast<char*>(TALWND_BINARY), nullptr};
-                char* envp[] = {nullptr};
+                char* envp[] = {const_cast<char*>(display.term), nullptr};
                 execve(TALWND_BINARY, argv, envp);
                 _exit(127);
             }
@@ -107,7 +113,7 @@ TEST(EndingSignal, EndsTheProcessByThatSignal) {
             int status = 0;
             waitpid(child, &status, 0);
             close(writer);
-            const std::string name = std::string(onTerminal ? "terminal, " : "redirected, ") + strsignal(signal);
+            const std::string name = std::string(display.name) + ", " + strsignal(signal);
             EXPECT_TRUE(WIFSIGNALED(status)) << name << ": status " << status;
             EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, signal) << name;
         }

@@ -39,18 +39,7 @@ namespace fs = std::filesystem;
 
 std::string sampleLog() { return readFile(fs::path(TALWND_SOURCE_DIR) / "examples" / "bimodem.log"); }
 
-// The sample log's totals: 17 uploads, 20 downloads; the download aborts
-// are the two abort lines plus the transfer line that follows the upload
-// abort across a "D" and a "C" line. The averages 1501.647…, 1582.96 and
-// 1542.303… are cut, not rounded, to one decimal.
-const ReportFigures kSampleFigures = {
-    "   17", "  3607260", "  1", " 1501.6",  //
-    "   20", "  3068030", "  3", " 1582.9",  //
-    "   37", "  6675290", "  4", " 1542.3",  //
-    "    38:47", "    33:26",
-};
-
-std::string sampleBlock(const std::string& date) { return crlfLines(historyRows(date, kSampleFigures)); }
+std::string sampleBlock(const std::string& date) { return crlfLines(historyRows(date, sampleLogFigures)); }
 
 // The history file holds `count` sample blocks dated at either end of the run.
 void expectSampleBlocks(const std::string& before, const std::string& after, int count) {

@@ -72,6 +72,13 @@ std::vector<std::string> frameRows(const std::string& date) {
     return rows;
 }
 
+const ReportFigures sampleLogFigures = {
+    "   17", "  3607260", "  1", " 1501.6",  //
+    "   20", "  3068030", "  3", " 1582.9",  //
+    "   37", "  6675290", "  4", " 1542.3",  //
+    "    38:47", "    33:26",
+};
+
 std::vector<std::string> historyRows(const std::string& date, const ReportFigures& f) {
     std::vector<std::string> rows = commonHead(date);
     const std::string v(1, cp437::vertical);

@@ -35,6 +35,13 @@ std::vector<std::string> frameRows(const std::string& date);
 // upload time, download time.
 using ReportFigures = std::array<std::string, 14>;
 
+// The sample log's (examples/bimodem.log) figures: 17 uploads, 20
+// downloads; the download aborts are the two abort lines plus the transfer
+// line that follows the upload abort across a "D" and a "C" line. The
+// averages 1501.647…, 1582.96 and 1542.303… are cut, not rounded, to one
+// decimal.
+extern const ReportFigures sampleLogFigures;
+
 // The nineteen lines of one history block, without line ends.
 std::vector<std::string> historyRows(const std::string& date, const ReportFigures& figures);
 

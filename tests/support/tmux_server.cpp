@@ -20,7 +20,10 @@ TmuxServer::TmuxServer(const std::filesystem::path& directory, int columns, int 
     name = "talwnd-test-" + std::to_string(getpid()) + "-" + std::to_string(++servers);
     const std::filesystem::path config = directory / "tmux.conf";
     const std::string size = std::to_string(columns) + "x" + std::to_string(rows);
-    std::ofstream(config) << "set -g status off\nset -g default-size " << size << "\n";
+    // The pane's TERM is the server's choice, not the caller's: a terminal
+    // that shows the summary.
+    std::ofstream(config) << "set -g status off\nset -g default-terminal screen\nset -g default-size " << size
+                          << "\n";
     started = std::system(("tmux -L " + name + " -f " + shellQuoted(config.string()) + " new-session -d -x " +
                            std::to_string(columns) + " -y " + std::to_string(rows) + " " + shellQuoted(command))
                               .c_str()) == 0;

@@ -10,7 +10,7 @@ namespace talwnd::testing {
 
 struct TmuxServer {
     // Starts the session: a pane of `columns` × `rows`, without a status
-    // line, running the shell command `command`; `started` tells whether it
+    // line, with TERM=screen, running the shell command `command`; `started` tells whether it
     // did. The server's configuration is written into `directory`.
     TmuxServer(const std::filesystem::path& directory, int columns, int rows, const std::string& command);
     ~TmuxServer();
