@@ -15,8 +15,8 @@
 #include "app/usage.h"
 #include "base/failure.h"
 #include "cmdline/command_line.h"
-#include "text/environment.h"
 #include "text/display.h"
+#include "text/environment.h"
 #include "text/text_console.h"
 
 // The build passes the version that CMakeLists.txt gives the project.
