@@ -1,6 +1,7 @@
-// talwnd: the transfer log summary. The report switches come from the
-// CMDLINE environment variable, or from the arguments where it is not set.
-// Exits with status 1 after a failure report, and when the standard output
+// talwnd: the transfer log summary. The options come from the arguments; the
+// report switches from the CMDLINE environment variable, or from the
+// arguments after the options where it is not set. Exits with status 2 after
+// a usage error, 1 after a failure report and when the standard output
 // refused bytes for another reason than a closed pipe; else 0.
 
 #include <unistd.h>
@@ -14,7 +15,7 @@
 #include "app/run.h"
 #include "app/usage.h"
 #include "base/failure.h"
-#include "cmdline/command_line.h"
+#include "cmdline/options.h"
 #include "text/display.h"
 #include "text/environment.h"
 #include "text/text_console.h"
@@ -39,11 +40,14 @@ int main(int argc, char** argv) {
     // argv[0] is the name, and may be missing.
     const std::size_t count = argc > 0 ? static_cast<std::size_t>(argc - 1) : 0;
     const std::span<const char* const> arguments(argv + (argc > 0 ? 1 : 0), count);
-    switch (requestOf(arguments)) {
-        case Request::help: return printed(usageText());
-        case Request::version: return printed("talwnd " TALWND_VERSION "\n");
-        case Request::run: break;
+    const ParsedArguments parsed = parseArguments(arguments);
+    if (parsed.usageError) {
+        reportUsageError(*parsed.usageError);
+        return 2;
     }
+    const Options& options = parsed.options;
+    if (options.help) return printed(usageText());
+    if (options.version) return printed("talwnd " TALWND_VERSION "\n");
     // The display, decided once for the whole run: the terminal where the
     // standard output is one, text alone where TERM says it is dumb, else
     // the redirected stream.
@@ -54,7 +58,7 @@ int main(int argc, char** argv) {
     kind.open(console);
     int status = 0;
     try {
-        run(console, kind, environ, arguments);
+        run(console, kind, environ, options.operands);
     } catch (const Failure& failure) {
         reportFailure(console, failure);
         status = 1;

@@ -88,7 +88,7 @@ std::size_t readLogBlockShown(LiveSummary& live, LogFile log, std::span<char> bu
 }  // namespace
 
 void run(TextConsole& console, const DisplayKind& kind, const char* const* environment,
-         std::span<const char* const> arguments) {
+         std::span<const char* const> operands) {
     TransferTotals totals;
     resetTotals(totals);
     clearScreen(console);
@@ -141,7 +141,7 @@ void run(TextConsole& console, const DisplayKind& kind, const char* const* envir
     live.kind->summaryAtEnd(live, texts, dateText(localDateToday()).view());
     placeCursor(console, 21, 1);
     CommandLineBuffer command;
-    scanSwitches(commandText(findEnvironmentValue(environment, "CMDLINE"), arguments, command), [&](Report report) {
+    scanSwitches(commandText(findEnvironmentValue(environment, "CMDLINE"), operands, command), [&](Report report) {
         // Up to date before a report file, whose lock may have to be waited for.
         bringDisplayUpToDate(live);
         // No default: a report kind without its case is a compiler warning.

@@ -11,9 +11,10 @@ namespace talwnd {
 
 // Ends normally, or by throwing the Failure of the step that failed. The
 // console's display is of the given kind, opened already. `environment` is
-// the process's environment, as `environ`; `arguments` are the program's,
-// without its name. They carry the switches when CMDLINE is not set.
+// the process's environment, as `environ`; `operands` are the program's
+// arguments after its options. They carry the switches when CMDLINE is not
+// set.
 void run(TextConsole& console, const DisplayKind& kind, const char* const* environment,
-         std::span<const char* const> arguments);
+         std::span<const char* const> operands);
 
 }  // namespace talwnd

@@ -1,9 +1,11 @@
 #include "app/usage.h"
 
+#include "text/diagnostic.h"
+
 namespace talwnd {
 
 std::string_view usageText() {
-    return "Usage: talwnd [/H] [/A]\n"
+    return "Usage: talwnd [--] [/H] [/A]\n"
            "       talwnd --help | -h | --version\n"
            "\n"
            "Reads the Bimodem transfer log bimodem.log in the current directory, adds up\n"
@@ -16,17 +18,34 @@ std::string_view usageText() {
            "  /A   append the summary screen in ANSI colours to talwnd.ans\n"
            "They act from the end of the command line towards the program name.\n"
            "\n"
-           "When the environment variable CMDLINE is set, even to the empty text, it is\n"
-           "read as the whole command line, program name first (CMDLINE=\"talwnd /H\"), and\n"
-           "the arguments are ignored.\n"
+           "Options come first, up to the first argument that does not begin with \"-\";\n"
+           "a lone \"--\" ends them. The command line of the switches is \"talwnd\" and the\n"
+           "arguments after the options. When the environment variable CMDLINE is set,\n"
+           "even to the empty text, it is read as that whole command line instead,\n"
+           "program name first (CMDLINE=\"talwnd /H\"); options are still read from the\n"
+           "arguments.\n"
            "\n"
            "Exit status: 0 after a normal run; 1 after a failure report, or when the\n"
-           "standard output refused bytes for another reason than a closed pipe.\n"
+           "standard output refused bytes for another reason than a closed pipe; 2 after\n"
+           "a usage error.\n"
            "\n"
            "  --help, -h   show this text and exit\n"
            "  --version    show the version and exit\n"
            "\n"
            "The manual tells more: man talwnd\n";
+}
+
+void reportUsageError(const UsageError& error) {
+    // No default: a fault without its text is a compiler warning.
+    const std::string_view reason = [&] {
+        switch (error.fault) {
+            case UsageFault::unknownOption: return "unknown option";
+            case UsageFault::optionWithValue: return "options take no value";
+            case UsageFault::optionAfterOperand: return "options go before the other arguments";
+        }
+        return "";
+    }();
+    writeDiagnostic({reason, ": '", error.argument, "'; see 'talwnd --help'"});
 }
 
 }  // namespace talwnd

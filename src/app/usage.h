@@ -1,10 +1,17 @@
 #pragma once
-// The text of "talwnd --help".
+// The text of "talwnd --help", and the line that points to it after a usage
+// error.
 
 #include <string_view>
+
+#include "cmdline/options.h"
 
 namespace talwnd {
 
 std::string_view usageText();
+
+// "talwnd: unknown option: '--bogus'; see 'talwnd --help'" on standard
+// error, naming the argument and what is wrong with it.
+void reportUsageError(const UsageError& error);
 
 }  // namespace talwnd

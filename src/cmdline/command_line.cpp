@@ -4,15 +4,7 @@
 
 namespace talwnd {
 
-Request requestOf(std::span<const char* const> arguments) {
-    if (arguments.size() != 1) return Request::run;
-    const std::string_view only = arguments[0];
-    if (only == "--help" || only == "-h") return Request::help;
-    if (only == "--version") return Request::version;
-    return Request::run;
-}
-
-std::string_view commandText(std::optional<std::string_view> cmdline, std::span<const char* const> arguments,
+std::string_view commandText(std::optional<std::string_view> cmdline, std::span<const char* const> operands,
                              CommandLineBuffer& buffer) {
     if (cmdline) return *cmdline;
     // Filled from the end backwards, so that only the text's end is kept
@@ -24,8 +16,8 @@ std::string_view commandText(std::optional<std::string_view> cmdline, std::span<
         at -= count;
         std::copy(text.end() - static_cast<std::ptrdiff_t>(count), text.end(), at);
     };
-    for (auto argument = arguments.rbegin(); argument != arguments.rend(); ++argument) {
-        prepend(*argument);
+    for (auto operand = operands.rbegin(); operand != operands.rend(); ++operand) {
+        prepend(*operand);
         prepend(" ");
     }
     prepend("talwnd");

@@ -1,6 +1,6 @@
 #pragma once
 // The command text that the switch scan reads: CMDLINE where the
-// environment has it, else the program's name and its arguments.
+// environment has it, else the program's name and its operands.
 
 #include <array>
 #include <cstddef>
@@ -10,23 +10,18 @@
 
 namespace talwnd {
 
-// What the arguments ask for: the usage text or the version, when one of
-// "--help", "-h" or "--version" is the only argument; else a run.
-enum class Request : unsigned char { run, help, version };
-Request requestOf(std::span<const char* const> arguments);
-
-// Room for the joined arguments; a longer text keeps its end, where the scan
+// Room for the joined operands; a longer text keeps its end, where the scan
 // begins.
 struct CommandLineBuffer {
     std::array<char, 4096> bytes{};
 };
 
 // `cmdline` as it stands when CMDLINE is set, even to the empty text, and
-// the arguments are ignored. Otherwise "talwnd" followed by each argument
+// the operands are ignored. Otherwise "talwnd" followed by each operand
 // after one space, built in `buffer`: the fixed name rather than argv[0],
 // whose path letters the scan would read, and which may be missing. Of a
 // text longer than the buffer, its last 4096 bytes.
-std::string_view commandText(std::optional<std::string_view> cmdline, std::span<const char* const> arguments,
+std::string_view commandText(std::optional<std::string_view> cmdline, std::span<const char* const> operands,
                              CommandLineBuffer& buffer);
 
 }  // namespace talwnd

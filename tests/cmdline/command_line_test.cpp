@@ -14,20 +14,6 @@ std::string textOf(std::optional<std::string_view> cmdline, const std::vector<co
     return std::string(commandText(cmdline, arguments, buffer));
 }
 
-TEST(CommandLine, HelpAndVersionOnlyAsTheOnlyArgument) {
-    const struct {
-        std::vector<const char*> arguments;
-        Request request;
-    } cases[] = {
-        {{"--help"}, Request::help}, {{"-h"}, Request::help},          {{"--version"}, Request::version},
-        {{}, Request::run},          {{"--help", "/H"}, Request::run}, {{"/H", "--version"}, Request::run},
-        {{"-H"}, Request::run},      {{"--HELP"}, Request::run},       {{"--help="}, Request::run},
-        {{"/h"}, Request::run},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(requestOf(c.arguments), c.request) << (c.arguments.empty() ? "none" : c.arguments[0]);
-}
-
 TEST(CommandLine, CmdlineWhenSetElseTheFixedNameAndTheArguments) {
     const struct {
         const char* name;

@@ -1,7 +1,7 @@
 // What the program makes of its arguments: --help and --version answered
-// without a run, the switches taken from the arguments when CMDLINE is not
-// set at all, and the arguments ignored when it is set, even to the empty
-// text.
+// without a run, a usage error refused without one, the switches taken from
+// the arguments after the options when CMDLINE is not set at all, and those
+// arguments ignored when it is set, even to the empty text.
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -74,28 +74,73 @@ TerminalResult runOnTerminal(const std::vector<std::string>& arguments) {
 TEST(HelpAndVersion, AnsweredWithoutARunAndWithoutTouchingAnything) {
     ScratchDirectory scratch;
     const struct {
-        const char* argument;
+        std::vector<std::string> arguments;
         const char* shape;  // what the whole output must match
     } cases[] = {
-        {"--help", "Usage: talwnd [^]*"},
-        {"-h", "Usage: talwnd [^]*"},
-        {"--version", "talwnd [0-9.]+\n"},
+        {{"--help"}, "Usage: talwnd [^]*"},
+        {{"-h"}, "Usage: talwnd [^]*"},
+        {{"--version"}, "talwnd [0-9.]+\n"},
+        {{"--help", "/H"}, "Usage: talwnd [^]*"},
+        {{"--json", "-h", "--json"}, "Usage: talwnd [^]*"},
+        {{"--version", "--help"}, "Usage: talwnd [^]*"},
+        {{"-f", "--version", "--", "/A"}, "talwnd [0-9.]+\n"},
     };
     for (const auto& c : cases) {
         for (const char* cmdline : {static_cast<const char*>(nullptr), "CMDLINE=talwnd /H /A"}) {
-            const std::string name = std::string(c.argument) + (cmdline ? " with CMDLINE" : "");
+            std::string name;
+            for (const std::string& argument : c.arguments) name += argument + " ";
+            if (cmdline) name += "with CMDLINE";
             std::vector<std::string> environment;
             if (cmdline) environment.emplace_back(cmdline);
-            const RunResult result = runTalwnd({.environment = environment, .arguments = {c.argument}});
+            const RunResult result = runTalwnd({.environment = environment, .arguments = c.arguments});
             EXPECT_EQ(result.exitStatus, 0) << name;
             EXPECT_TRUE(std::regex_match(result.output, std::regex(c.shape))) << name << ": " << result.output;
             EXPECT_TRUE(entriesHere().empty()) << name << ": no file touched";
-            const TerminalResult onTerminal = runOnTerminal({c.argument});
+            const TerminalResult onTerminal = runOnTerminal(c.arguments);
             EXPECT_EQ(onTerminal.exitStatus, 0) << name;
             EXPECT_EQ(onTerminal.output.find('\x1b'), std::string::npos) << name << ": the screen is left alone";
         }
     }
     EXPECT_EQ(runTalwnd({.environment = {}, .arguments = {"--version"}}).output, "talwnd " + projectVersion() + "\n");
+}
+
+// One line on standard error that names the argument and points to --help,
+// status 2, and no run: nothing on the output, no report file, with and
+// without CMDLINE, which is never read for options.
+TEST(UsageErrors, OneLineAndNoRun) {
+    ScratchDirectory scratch;
+    writeFile("bimodem.log", sampleLog());
+    const struct {
+        std::vector<std::string> arguments;
+        const char* line;
+    } cases[] = {
+        {{"--bogus"}, "talwnd: unknown option: '--bogus'; see 'talwnd --help'\n"},
+        {{"-x", "/H"}, "talwnd: unknown option: '-x'; see 'talwnd --help'\n"},
+        {{"--HELP"}, "talwnd: unknown option: '--HELP'; see 'talwnd --help'\n"},
+        {{"--help", "--bogus"}, "talwnd: unknown option: '--bogus'; see 'talwnd --help'\n"},
+        {{"--help="}, "talwnd: options take no value: '--help='; see 'talwnd --help'\n"},
+        {{"--follow=x", "/H"}, "talwnd: options take no value: '--follow=x'; see 'talwnd --help'\n"},
+        {{"/H", "--follow"}, "talwnd: options go before the other arguments: '--follow'; see 'talwnd --help'\n"},
+        {{"/A", "--help"}, "talwnd: options go before the other arguments: '--help'; see 'talwnd --help'\n"},
+    };
+    for (const auto& c : cases) {
+        for (const char* cmdline : {static_cast<const char*>(nullptr), "CMDLINE=talwnd /H /A"}) {
+            std::string name;
+            for (const std::string& argument : c.arguments) name += argument + " ";
+            if (cmdline) name += "with CMDLINE";
+            std::vector<std::string> environment;
+            if (cmdline) environment.emplace_back(cmdline);
+            const RunResult result =
+                runTalwnd({.environment = environment, .arguments = c.arguments, .captureStandardError = true});
+            EXPECT_EQ(result.exitStatus, 2) << name;
+            EXPECT_EQ(result.standardError, c.line) << name;
+            EXPECT_EQ(result.output, "") << name;
+            EXPECT_EQ(entriesHere(), std::vector<std::string>{"bimodem.log"}) << name << ": no report file";
+            const TerminalResult onTerminal = runOnTerminal(c.arguments);
+            EXPECT_EQ(onTerminal.exitStatus, 2) << name;
+            EXPECT_EQ(onTerminal.output, "") << name << ": the screen is left alone";
+        }
+    }
 }
 
 TEST(HelpAndVersion, UsageCoversFilesSwitchesCmdlineExitStatusAndTheManual) {
@@ -136,7 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{"BothInOneArgument", std::nullopt, {"/a/h"}, true, true},
                       ArgumentCase{"AnsiOnly", std::nullopt, {"/A"}, false, true},
                       ArgumentCase{"SwitchNotAtTheEnd", std::nullopt, {"/H", "x"}, false, false},
-                      ArgumentCase{"HelpAmongOthers", std::nullopt, {"--help", "/H"}, true, false},
+                      ArgumentCase{"AfterTheEndOfOptions", std::nullopt, {"--", "/H"}, true, false},
+                      ArgumentCase{"AfterAnOption", std::nullopt, {"--json", "/A"}, false, true},
+                      ArgumentCase{"OptionsWithCmdline", "talwnd /A", {"--json", "--", "/H"}, false, true},
+                      ArgumentCase{"CmdlineNotReadForOptions", "talwnd --help /H", {}, true, false},
+                      ArgumentCase{"CmdlineWithAnUnknownOption", "talwnd --bogus /A", {}, false, true},
                       ArgumentCase{"CmdlineWithoutSwitches", "talwnd", {"/H", "/A"}, false, false},
                       ArgumentCase{"CmdlineEmpty", "", {"/H", "/A"}, false, false},
                       ArgumentCase{"CmdlineAnsi", "talwnd /A", {"/H"}, false, true}),

@@ -35,6 +35,10 @@ RunResult run(const RunOptions& options, const std::filesystem::path& removedDir
 
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+    // The program writes a few lines there at most, which the pipe holds
+    // until the standard output has been read to its end.
+    int errorEnds[2] = {-1, -1};
+    if (options.captureStandardError && pipe(errorEnds) != 0) throw std::runtime_error("pipe failed");
     const pid_t child = fork();
     if (child == 0) {
         if (!removedDirectory.empty() &&
@@ -48,10 +52,16 @@ RunResult run(const RunOptions& options, const std::filesystem::path& removedDir
         dup2(output, 1);
         close(pipeEnds[0]);
         close(pipeEnds[1]);
+        if (options.captureStandardError) {
+            dup2(errorEnds[1], 2);
+            close(errorEnds[0]);
+            close(errorEnds[1]);
+        }
         execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(pipeEnds[1]);
+    if (options.captureStandardError) close(errorEnds[1]);
     if (options.readerGone) close(pipeEnds[0]);
     RunResult result;
     char buffer[65536];
@@ -61,6 +71,11 @@ RunResult run(const RunOptions& options, const std::filesystem::path& removedDir
             result.output.append(buffer, static_cast<std::size_t>(count));
         }
         close(pipeEnds[0]);
+    }
+    if (options.captureStandardError) {
+        for (ssize_t count; (count = read(errorEnds[0], buffer, sizeof buffer)) > 0;)
+            result.standardError.append(buffer, static_cast<std::size_t>(count));
+        close(errorEnds[0]);
     }
     int status = 0;
     waitpid(child, &status, 0);

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the real talwnd binary in the current directory with its standard
-// input from /dev/null and its standard output captured.
+// input from /dev/null and its standard output captured, and its standard
+// error where asked.
 
 #include <cstddef>
 #include <filesystem>
@@ -19,12 +20,14 @@ struct RunOptions {
     std::optional<std::vector<std::string>> argv{};  // instead: the whole vector, name included; may be empty
     std::string outputFile{};              // standard output opened from this file instead of captured
     bool readerGone = false;               // standard output a pipe that nobody reads any more
+    bool captureStandardError = false;     // else it is the test's own
 };
 
 struct RunResult {
     int exitStatus = -1;  // -1 when it did not exit normally
     int signal = 0;       // the signal that ended it, if one did
     std::string output;
+    std::string standardError;  // where captured
 };
 
 RunResult runTalwnd(const RunOptions& options = {});
