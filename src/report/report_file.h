@@ -2,12 +2,18 @@
 // Appending to a report file in the current directory: writing starts at the
 // first 1Ah among the file's last 128 bytes (overwriting it) or at its end;
 // lines end in CR LF. Only a regular file is written, through no link that
-// another user could have planted. A block is collected in memory and goes
-// out whole, with one write, under a lock that keeps two runs from
-// interleaving; a block that cannot be written whole is taken back, so that
-// the file is never left shorter than it was found nor with part of a block.
+// another user could have planted anywhere on its path. A block is collected
+// in memory and goes out whole, with one write, under a lock that keeps two
+// runs from interleaving. Its room is made sure of before the write (the
+// file size limit, then a reservation on the disk), so that a full disk or
+// the limit refuse it before any byte of it is written; a block that is cut
+// short all the same (an input/output error, or a writer that takes no
+// lock) is taken back, so that the file is never left shorter than it was
+// found nor with part of a block. A new file gets its name only once its
+// first block is in it.
 
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <string_view>
 #include <sys/types.h>
@@ -25,6 +31,11 @@ inline constexpr std::size_t endMarkSearch = 128;
 
 struct ReportFile {
     int descriptor = -1;
+    // A new file, written while it has no name: the directory it is named
+    // in, with `newName`, once it holds its block; -1 for a file found.
+    int directory = -1;
+    std::array<char, NAME_MAX + 1> newName{};
+    const char* name = nullptr;  // as asked for, to open the file found there when the new name is taken
     bool atEnd = true;     // no end mark: the block is appended in append mode
     off_t markOffset = 0;  // else the end mark's place, where the block goes
     off_t lengthAtOpen = 0;
@@ -32,18 +43,21 @@ struct ReportFile {
     std::size_t overwrittenLength = 0;
     std::array<char, reportBlockCapacity> block{};
     std::size_t used = 0;
+    Step openStep{};
     Step writeStep{};
 };
 
-// Opens or creates `name` and locks it, waiting up to ten seconds while
-// another process holds it. A name that is not a regular file, or is reached
-// through a link of another user, or has no write permission for anyone, is
+// Opens `name`, or makes a new file for it, and locks a file found there,
+// waiting up to ten seconds while another process holds it. A name that is
+// not a regular file, or is reached through a link of another user or
+// through more than 40 links, or has no write permission for anyone, is
 // refused with "Path/File access error".
 ReportFile openReportFile(const char* name, Step openStep, Step writeStep);
 // Adds a line to the block in memory.
 void writeReportLine(ReportFile& file, std::string_view text);
-// Writes the block, flushes it to the disk and closes the file; on a failure
-// the file is first put back as it was.
+// Writes the block, flushes it to the disk and closes the file; a new file
+// is named then. On a failure the file is first put back as it was, and a
+// new one is left without a name.
 void closeReportFile(ReportFile& file);
 
 }  // namespace talwnd
