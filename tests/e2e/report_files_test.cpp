@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -143,6 +144,7 @@ TEST(HistoryFileRun, FileSizeLimitIsDiskFullAndLeavesTheFileAsItWas) {
         EXPECT_EQ(result.exitStatus, 1) << c.name;
         EXPECT_TRUE(contains(result.output, failureLine("Disk full"))) << c.name << ": " << result.output;
         EXPECT_EQ(readFile("talwnd.his"), c.before.value_or("")) << c.name;
+        EXPECT_EQ(fs::exists("talwnd.his"), c.before.has_value()) << c.name << ": no empty file is left";
         EXPECT_FALSE(fs::exists("talwnd.ans")) << "the run ends at the history failure";
     }
 }
@@ -377,6 +379,160 @@ TEST(HistoryFileRun, OnlyLinksOfTheUserOrOfRootAreFollowed) {
     }
 }
 
+// A link that another user put in a directory on the way is refused as one
+// in the last name is: here in a directory of that user's that is not
+// sticky, which lets the user plant a link there without any setting of the
+// system's.
+TEST(HistoryFileRun, AForeignLinkInADirectoryOnThePathIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give a directory to a second user";
+    ScratchDirectory scratch;
+    fs::permissions(scratch.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+    for (const char* directory : {"ww", "secret", "run"}) fs::create_directory(directory);
+    ASSERT_EQ(chown("ww", 65534, 65534), 0);
+    writeFile("secret/victim", "secret\n");
+    const std::string plant = "setpriv --reuid=65534 --regid=65534 --clear-groups ln -s '" +
+                              (scratch.path / "secret").string() + "' '" + (scratch.path / "ww/sub").string() + "'";
+    ASSERT_EQ(std::system(plant.c_str()), 0) << plant;
+    writeFile("run/bimodem.log", sampleLog());
+    fs::create_symlink(scratch.path / "ww/sub/victim", "run/talwnd.his");
+    fs::current_path("run");
+    const RunResult result = runTalwnd({.environment = {"CMDLINE=talwnd /H"}});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(contains(result.output, failureLine("Path/File access error") + "0004:0010")) << result.output;
+    EXPECT_EQ(readFile(scratch.path / "secret/victim"), "secret\n");
+}
+
+// A new file is written without a name and named once its block is in it, so
+// a failed first block leaves no file: not even an empty one that a second
+// run might have opened meanwhile.
+TEST(HistoryFileRun, AFailedFirstBlockLeavesNoFile) {
+    if (!shimUsable()) GTEST_SKIP() << "the binary runs under an emulator";
+    const struct {
+        const char* name;
+        ShimmedOptions options;
+        std::string failure;
+    } cases[] = {
+        {"a file size limit", {.cmdline = "talwnd /A", .fileSizeLimit = 100}, failureLine("Disk full") + "0004:0120"},
+        {"an input/output error", {.cmdline = "talwnd /H", .writeError = EIO}, failureLine("Device fault") + "0004:0020"},
+    };
+    for (const auto& c : cases) {
+        ScratchDirectory scratch;
+        writeFile("bimodem.log", sampleLog());
+        const RunResult result = runShimmedCapturing(c.options);
+        EXPECT_EQ(result.exitStatus, 1) << c.name;
+        EXPECT_TRUE(contains(result.output, c.failure)) << c.name << ": " << result.output;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"bimodem.log"}) << c.name;
+    }
+}
+
+// Where the file system cannot make a file without a name, a new file is
+// created at once, as it is found by a second run: its block is written all
+// the same, but a failed one leaves the file empty.
+TEST(HistoryFileRun, WithoutUnnamedFilesANewFileIsCreatedEmptyFirst) {
+    if (!shimUsable()) GTEST_SKIP() << "the binary runs under an emulator";
+    {
+        ScratchDirectory scratch;
+        writeFile("bimodem.log", sampleLog());
+        const std::string before = todaysDate();
+        const RunResult result = runShimmedCapturing({.cmdline = "talwnd /H", .noUnnamedFiles = true});
+        const std::string after = todaysDate();
+        EXPECT_EQ(result.exitStatus, 0) << result.output;
+        EXPECT_EQ(wholeBlocksAfter("", sampleBlock(before), sampleBlock(after)), 1);
+    }
+    ScratchDirectory scratch;
+    writeFile("bimodem.log", sampleLog());
+    const RunResult result = runShimmedCapturing({.cmdline = "talwnd /H", .writeError = EIO, .noUnnamedFiles = true});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(contains(result.output, failureLine("Device fault"))) << result.output;
+    ASSERT_TRUE(fs::exists("talwnd.his"));
+    EXPECT_EQ(fs::file_size("talwnd.his"), 0u);
+}
+
+// A run held at its write, while the test does what another program would
+// meanwhile; `during` is given the number of the write held, from 1, and
+// the run goes on after it.
+int runHeldAtEachWrite(const ShimmedOptions& options, const std::function<void(int)>& during) {
+    int toRun[2];
+    int fromRun[2];
+    if (pipe(toRun) != 0 || pipe(fromRun) != 0) return -1;
+    ShimmedOptions held = options;
+    held.holdIn = toRun[0];
+    held.holdOut = fromRun[1];
+    const pid_t run = startShimmed(held);
+    close(toRun[0]);
+    close(fromRun[1]);
+    char byte;
+    for (int write = 1; read(fromRun[0], &byte, 1) == 1; ++write) {
+        during(write);
+        if (::write(toRun[1], "g", 1) != 1) break;
+    }
+    close(toRun[1]);
+    close(fromRun[0]);
+    return waitForRun(run);
+}
+
+void appendAsAnotherWriter(const std::string& bytes) {
+    const int file = open("talwnd.his", O_WRONLY | O_APPEND);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(file);
+}
+
+// A name that another program takes while the new file is written: the block
+// is appended to the file that has the name, as to any file found there.
+TEST(HistoryFileRun, ANameTakenWhileTheNewFileIsWrittenGetsTheBlockAppended) {
+    if (!shimUsable()) GTEST_SKIP() << "the binary runs under an emulator";
+    ScratchDirectory scratch;
+    writeFile("bimodem.log", sampleLog());
+    const std::string before = todaysDate();
+    const int status = runHeldAtEachWrite({.cmdline = "talwnd /H"}, [](int write) {
+        if (write == 1) writeFile("talwnd.his", "taken\r\n");
+    });
+    const std::string after = todaysDate();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(wholeBlocksAfter("taken\r\n", sampleBlock(before), sampleBlock(after)), 1);
+}
+
+// The block's room is made sure of before its write, but a program that
+// appends without the lock can still take that room between the check and
+// the write: the write is cut short at the file size limit. The part is
+// taken back, and the other program's bytes stay; when that program has
+// appended again after the part, the part can no longer be taken back
+// without them, and stays.
+TEST(HistoryFileRun, AWriterWithoutTheLockBeforeTheWriteAtTheLimit) {
+    if (!shimUsable()) GTEST_SKIP() << "the binary runs under an emulator";
+    const std::string old = "older\r\n";
+    const std::string line = "other writer\r\n";
+    const std::string again = "and again\r\n";
+    for (const bool appendsAgain : {false, true}) {
+        ScratchDirectory scratch;
+        writeFile("bimodem.log", sampleLog());
+        writeFile("talwnd.his", old);
+        const std::string before = todaysDate();
+        const std::size_t block = sampleBlock(before).size();
+        // Room for the block exactly, when it is checked.
+        const int status = runHeldAtEachWrite(
+            {.cmdline = "talwnd /H", .fileSizeLimit = static_cast<rlim_t>(old.size() + block)},
+            [&](int write) {
+                if (write == 1) appendAsAnotherWriter(line);
+                if (write == 2 && appendsAgain) appendAsAnotherWriter(again);
+            });
+        EXPECT_EQ(status, 1);
+        const std::string history = readFile("talwnd.his");
+        if (!appendsAgain) {
+            EXPECT_EQ(history, old + line) << "the part taken back";
+            continue;
+        }
+        const std::string part = sampleBlock(before).substr(0, block - line.size());
+        const std::string partAfter = sampleBlock(todaysDate()).substr(0, block - line.size());
+        EXPECT_TRUE(history == old + line + part + again || history == old + line + partAfter + again)
+            << "the part left in place";
+    }
+}
+
 // Each block goes out with one write: at the end in append mode, or over an
 // end mark at its place.
 TEST(HistoryFileRun, EachBlockIsOneWrite) {
@@ -396,6 +552,57 @@ TEST(HistoryFileRun, EachBlockIsOneWrite) {
         EXPECT_EQ(wholeBlocksAfter(old.substr(0, old.size() - (old.back() == '\x1A')), sampleBlock(before),
                                    sampleBlock(after)),
                   2);
+    }
+}
+
+// At every limit at and around the place where the blocks land, the file
+// gets the blocks that fit whole, each with one write, and no write is
+// tried for the one that does not: it is refused before any byte of it
+// goes out. Over an end mark the first block lands at the mark, the second
+// at the end it made.
+TEST(HistoryFileRun, AtAndAroundTheFileSizeLimitOnlyWholeBlocksAreWritten) {
+    if (!shimUsable()) GTEST_SKIP() << "the binary runs under an emulator";
+    const std::string old(700, 'h');
+    const struct {
+        const char* name;
+        std::optional<std::string> before;
+        std::size_t landing;     // where the first block goes
+        const char* firstWrite;  // and with which call
+    } starts[] = {
+        {"at the end", old + "\r\n", old.size() + 2, "write "},
+        {"over an end mark", old + "\x1Azz", old.size(), "pwrite "},
+        {"missing file", std::nullopt, 0, "write "},
+    };
+    const std::size_t block = sampleBlock(todaysDate()).size();
+    const long nearBlocks[][2] = {{0, -1}, {0, 0}, {0, 1}, {1, -1}, {1, 0}, {1, 1}, {2, -1}, {2, 0}};
+    for (const auto& start : starts) {
+        for (const auto& [blocks, beyond] : nearBlocks) {
+            const long limit = static_cast<long>(start.landing + static_cast<std::size_t>(blocks) * block) + beyond;
+            if (limit <= 0) continue;
+            const std::string label = std::string(start.name) + ", limit " + std::to_string(limit);
+            ScratchDirectory scratch;
+            writeFile("bimodem.log", sampleLog());
+            if (start.before) writeFile("talwnd.his", *start.before);
+            const std::string before = todaysDate();
+            const RunResult result = runShimmedCapturing(
+                {.cmdline = "talwnd /H /H", .countFile = "calls", .fileSizeLimit = static_cast<rlim_t>(limit)});
+            const std::string after = todaysDate();
+            const long fitting = std::min(2L, (limit - static_cast<long>(start.landing)) / static_cast<long>(block));
+            EXPECT_EQ(result.exitStatus, fitting == 2 ? 0 : 1) << label;
+            EXPECT_EQ(contains(result.output, failureLine("Disk full") + "0004:0020"), fitting < 2)
+                << label << ": " << result.output;
+            std::string calls;
+            for (long written = 0; written < fitting; ++written)
+                calls += (written == 0 ? start.firstWrite : "write ") + std::to_string(block) + "\n";
+            EXPECT_EQ(readFile("calls"), calls) << label;
+            EXPECT_EQ(fs::exists("talwnd.his"), start.before || fitting > 0) << label << ": no empty file is left";
+            const std::string kept = start.before ? start.before->substr(0, start.landing) : "";
+            if (fitting == 0) {
+                EXPECT_EQ(readFile("talwnd.his"), start.before.value_or("")) << label;
+            } else {
+                EXPECT_EQ(wholeBlocksAfter(kept, sampleBlock(before), sampleBlock(after)), fitting) << label;
+            }
+        }
     }
 }
 
@@ -451,38 +658,53 @@ TEST(HistoryFileRun, KilledRunsLeaveOnlyWholeBlocks) {
 }
 
 // A full file system, with room for part of the block in the file's last
-// page: the part is taken back. In a mount namespace of its own, so that
-// nothing outside the test sees the small file system.
+// page: the block is refused before any byte of it is written, and a new
+// file is not left behind. In a mount namespace of its own, so that nothing
+// outside the test sees the small file system.
 TEST(HistoryFileRun, FullFileSystemIsDiskFullAndLeavesTheFileAsItWas) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to mount a small file system";
-    ScratchDirectory scratch;
-    const std::string old = std::string(4096 - 100 - 2, 'h') + "\r\n";
-    fs::create_directory("small");
-    const pid_t child = fork();
-    if (child == 0) {
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0 || chdir("small") != 0)
-            _exit(77);
-        writeFile("bimodem.log", sampleLog());
-        writeFile("talwnd.his", old);
-        // Fill the rest, page by page.
-        const int filler = open("filler", O_WRONLY | O_CREAT, 0644);
-        const std::string page(4096, 'f');
-        while (write(filler, page.data(), page.size()) > 0) {
+    // The writes tried are counted where the shim can watch them.
+    const bool counted = shimUsable();
+    const struct {
+        const char* name;
+        std::optional<std::string> before;
+    } cases[] = {
+        {"existing file", std::string(4096 - 100 - 2, 'h') + "\r\n"},
+        {"missing file", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        ScratchDirectory scratch;
+        fs::create_directory("small");
+        const pid_t child = fork();
+        if (child == 0) {
+            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0 || chdir("small") != 0)
+                _exit(77);
+            writeFile("bimodem.log", sampleLog());
+            if (c.before) writeFile("talwnd.his", *c.before);
+            // Fill the rest, page by page.
+            const int filler = open("filler", O_WRONLY | O_CREAT, 0644);
+            const std::string page(4096, 'f');
+            while (write(filler, page.data(), page.size()) > 0) {
+            }
+            close(filler);
+            const RunResult result = runShimmedCapturing({.cmdline = "talwnd /H", .countFile = counted ? "../calls" : ""});
+            writeFile("../out", result.output);
+            if (fs::exists("talwnd.his")) fs::copy_file("talwnd.his", "../talwnd.his");
+            _exit(result.exitStatus);
         }
-        close(filler);
-        const RunResult result = runShimmedCapturing({.cmdline = "talwnd /H"});
-        writeFile("../out", result.output);
-        fs::copy_file("talwnd.his", "../talwnd.his");
-        _exit(result.exitStatus);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here";
+        EXPECT_EQ(WEXITSTATUS(status), 1) << c.name;
+        EXPECT_TRUE(contains(readFile("out"), failureLine("Disk full"))) << c.name << ": " << readFile("out");
+        if (counted) {
+            EXPECT_EQ(readFile("calls"), "") << c.name << ": no write tried";
+        }
+        EXPECT_EQ(fs::exists("talwnd.his"), c.before.has_value()) << c.name << ": no empty file is left";
+        EXPECT_EQ(readFile("talwnd.his"), c.before.value_or("")) << c.name;
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here";
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_TRUE(contains(readFile("out"), failureLine("Disk full"))) << readFile("out");
-    EXPECT_EQ(readFile("talwnd.his"), old);
 }
 
 // A writer that appends to the history file line by line, without a lock,

@@ -7,9 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/scratch_directory.h"
 
@@ -19,6 +23,7 @@ namespace {
 using testing::readFile;
 using testing::ScratchDirectory;
 using testing::writeFile;
+namespace fs = std::filesystem;
 
 void appendLines(std::initializer_list<std::string_view> lines) {
     ReportFile file = openReportFile("report.txt", Step::openHistory, Step::writeHistory);
@@ -80,28 +85,108 @@ int failureUnderSizeLimit(rlim_t limit, void (*append)()) {
     return WEXITSTATUS(status);
 }
 
-TEST(ReportFile, ABlockThatDoesNotFitIsTakenBackWhole) {
+// Refused before any byte of it is written; a missing file is not created.
+TEST(ReportFile, ABlockThatDoesNotFitLeavesTheFileAsItWas) {
     const struct {
         const char* name;
-        std::string before;
+        std::optional<std::string> before;
     } cases[] = {
         {"at the end", "old\r\n"},
         {"over an end mark", "old\x1Atail"},
         {"over an end mark at the very end", "old\r\n\x1A"},
         {"empty file", ""},
+        {"missing file", std::nullopt},
     };
     for (const auto& c : cases) {
         ScratchDirectory scratch;
-        writeFile("report.txt", c.before);
-        // Room for part of the block: a short count, then EFBIG.
-        EXPECT_EQ(failureUnderSizeLimit(c.before.size() + 250,
+        if (c.before) writeFile("report.txt", *c.before);
+        // Room for part of the block.
+        EXPECT_EQ(failureUnderSizeLimit(c.before.value_or("").size() + 250,
                                         [] {
                                             const std::string line(100, 'l');
                                             appendLines({line, line, line, line});
                                         }),
                   static_cast<int>(FailureText::diskFull))
             << c.name;
-        EXPECT_EQ(readFile("report.txt"), c.before) << c.name;
+        EXPECT_EQ(fs::exists("report.txt"), c.before.has_value()) << c.name;
+        if (c.before) {
+            EXPECT_EQ(readFile("report.txt"), *c.before) << c.name;
+        }
+    }
+}
+
+// The block goes to the file that the system reaches through the name: links
+// in the last name and in the directories before it, a relative target
+// taken from the link's own directory, where ".." is the parent of the
+// directory a link led into, and an absolute one from the root.
+TEST(ReportFile, FollowsLinksWhereverTheyStandOnThePath) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // each link and its target
+        const char* reached;
+    } cases[] = {
+        {"the last name", {{"report.txt", "a/c/file"}}, "a/c/file"},
+        {"a directory, with ..", {{"report.txt", "a/b/up/file"}, {"a/b/up", "../c"}}, "a/c/file"},
+        {".. after a link to a directory", {{"report.txt", "down/../file"}, {"down", "a/b"}}, "a/file"},
+        {"a link that leads to another", {{"report.txt", "a/b/next"}, {"a/b/next", "../c/file"}}, "a/c/file"},
+        {"a chain of directories", {{"report.txt", "d1/c/file"}, {"d1", "d2"}, {"d2", "a"}}, "a/c/file"},
+        {"absolute", {{"report.txt", "/ROOT/a/c/file"}}, "a/c/file"},
+        {"absolute in a directory", {{"report.txt", "a/b/top/a/file"}, {"a/b/top", "/ROOT"}}, "a/file"},
+    };
+    const char* const places[] = {"file", "a/file", "a/b/file", "a/c/file"};
+    for (const auto& c : cases) {
+        ScratchDirectory scratch;
+        fs::create_directories("a/b");
+        fs::create_directory("a/c");
+        for (const char* place : places) writeFile(place, "old\r\n");
+        for (const auto& [link, target] : c.links) {
+            std::string resolved = target;
+            if (resolved.rfind("/ROOT", 0) == 0) resolved.replace(0, 5, fs::current_path().string());
+            fs::create_symlink(resolved, link);
+        }
+        ASSERT_EQ(fs::canonical("report.txt"), fs::canonical(c.reached)) << c.name << ": as the system sees it";
+        appendLines({"ab"});
+        for (const char* place : places)
+            EXPECT_EQ(readFile(place), std::string(place) == c.reached ? "old\r\nab\r\n" : "old\r\n")
+                << c.name << ": " << place;
+    }
+}
+
+// As many links as the system follows in one name, and no more, whether they
+// stand in the last name or in the directories before it.
+TEST(ReportFile, FollowsFortyLinksAndRefusesTheFortyFirst) {
+    for (const bool inDirectories : {false, true}) {
+        for (const int links : {40, 41}) {
+            const std::string label = std::to_string(links) + (inDirectories ? " in directories" : " in the last name");
+            ScratchDirectory scratch;
+            fs::create_directory("real");
+            writeFile("real/file", "old\r\n");
+            // report.txt, then l1 to l39 or l40: each link leads to the next.
+            const auto link = [](int at) { return at == 0 ? std::string("report.txt") : "l" + std::to_string(at); };
+            for (int at = 0; at < links; ++at) {
+                const bool first = at == 0;
+                const bool last = at == links - 1;
+                std::string target = last ? (inDirectories ? "real" : "real/file") : link(at + 1);
+                if (inDirectories && first) target = (last ? "real" : link(1)) + "/file";
+                fs::create_symlink(target, link(at));
+            }
+            const int opened = ::open("report.txt", O_RDONLY);
+            EXPECT_EQ(opened >= 0 ? 0 : errno, links == 40 ? 0 : ELOOP) << label << ": as the system sees it";
+            if (opened >= 0) close(opened);
+            if (links == 40) {
+                appendLines({"ab"});
+                EXPECT_EQ(readFile("real/file"), "old\r\nab\r\n") << label;
+                continue;
+            }
+            try {
+                appendLines({"ab"});
+                ADD_FAILURE() << label << ": appended";
+            } catch (const Failure& failure) {
+                EXPECT_EQ(failure.text, FailureText::pathFileAccessError) << label;
+                EXPECT_EQ(failure.step, Step::openHistory) << label;
+            }
+            EXPECT_EQ(readFile("real/file"), "old\r\n") << label;
+        }
     }
 }
 

@@ -17,7 +17,8 @@ bool shimUsable() { return talwndRunsNatively(); }
 
 pid_t startShimmed(const ShimmedOptions& options) {
     std::vector<std::string> environment = {"CMDLINE=" + options.cmdline};
-    if (!options.countFile.empty() || options.delayMilliseconds > 0 || options.holdOut >= 0 || options.noLocks) {
+    if (!options.countFile.empty() || options.delayMilliseconds > 0 || options.holdOut >= 0 || options.noLocks ||
+        options.writeError != 0 || options.noUnnamedFiles) {
         environment.push_back(std::string("LD_PRELOAD=") + TALWND_WRITE_SHIM);
         // A sanitized binary wants its runtime first; the shim has none.
         environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
@@ -29,6 +30,8 @@ pid_t startShimmed(const ShimmedOptions& options) {
         environment.push_back("TALWND_SHIM_HOLD=" + std::to_string(options.holdIn) + "," +
                               std::to_string(options.holdOut));
     if (options.noLocks) environment.push_back("TALWND_SHIM_NO_LOCKS=1");
+    if (options.writeError != 0) environment.push_back("TALWND_SHIM_WRITE_ERROR=" + std::to_string(options.writeError));
+    if (options.noUnnamedFiles) environment.push_back("TALWND_SHIM_NO_UNNAMED_FILES=1");
     std::vector<std::string> arguments;
     if (options.user != 0)
         arguments = {"/usr/bin/setpriv", "--reuid=" + std::to_string(options.user),

@@ -25,6 +25,8 @@ struct ShimmedOptions {
     int holdIn = -1;                   // the shim waits for a byte here before each write...
     int holdOut = -1;                  // ...after writing a byte here
     bool noLocks = false;              // locks fail as on a file system without them
+    int writeError = 0;                // each write to a report file fails with this errno
+    bool noUnnamedFiles = false;       // unnamed files fail as on a file system without them
     rlim_t fileSizeLimit = RLIM_INFINITY;
     int gate = -1;                     // a pipe's reading end: the run starts at the pipe's end
     uid_t user = 0;                    // else run as this user and group, through setpriv

@@ -9,6 +9,11 @@
 //                               end) on descriptor in
 //   TALWND_SHIM_NO_LOCKS=1      lock requests fail as on a file system
 //                               without locks (ENOLCK)
+//   TALWND_SHIM_WRITE_ERROR=n   each such call fails with errno n, after the
+//                               count, the delay and the hold, writing nothing
+//   TALWND_SHIM_NO_UNNAMED_FILES=1
+//                               opens of unnamed files (O_TMPFILE) fail as on
+//                               a file system without them (EOPNOTSUPP)
 // The real calls are made as system calls, so the shim never calls itself.
 
 #include <fcntl.h>
@@ -32,6 +37,8 @@ struct Settings {
     int holdIn = -1;
     int holdOut = -1;
     bool noLocks = false;
+    int writeError = 0;
+    bool noUnnamedFiles = false;
 };
 
 Settings settings;
@@ -44,6 +51,9 @@ __attribute__((constructor)) void readSettings() {
     }
     const char* noLocks = std::getenv("TALWND_SHIM_NO_LOCKS");
     settings.noLocks = noLocks != nullptr && noLocks[0] == '1';
+    if (const char* error = std::getenv("TALWND_SHIM_WRITE_ERROR")) settings.writeError = std::atoi(error);
+    const char* noUnnamedFiles = std::getenv("TALWND_SHIM_NO_UNNAMED_FILES");
+    settings.noUnnamedFiles = noUnnamedFiles != nullptr && noUnnamedFiles[0] == '1';
 }
 
 bool watched(int fd) {
@@ -51,8 +61,10 @@ bool watched(int fd) {
     return fd > 2 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-void beforeWrite(int fd, const char* call, std::size_t bytes) {
-    if (!watched(fd)) return;
+// Whether the call goes on to the system; false, with errno set, for a
+// failure the settings ask for.
+bool beforeWrite(int fd, const char* call, std::size_t bytes) {
+    if (!watched(fd)) return true;
     const int savedErrno = errno;
     if (settings.countPath != nullptr) {
         const int log = static_cast<int>(
@@ -75,11 +87,26 @@ void beforeWrite(int fd, const char* call, std::size_t bytes) {
         while (syscall(SYS_read, settings.holdIn, &byte, 1) < 0 && errno == EINTR) {
         }
     }
+    if (settings.writeError != 0) {
+        errno = settings.writeError;
+        return false;
+    }
     errno = savedErrno;
+    return true;
 }
 
 bool isLockRequest(int command) {
     return command == F_SETLK || command == F_SETLKW || command == F_OFD_SETLK || command == F_OFD_SETLKW;
+}
+
+long forwardedOpenat(int directory, const char* path, int flags, va_list arguments) {
+    // The mode is there only with these flags.
+    const mode_t mode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
+    if (settings.noUnnamedFiles && (flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return syscall(SYS_openat, directory, path, flags, mode);
 }
 
 long forwardedFcntl(int fd, int command, va_list arguments) {
@@ -96,25 +123,41 @@ long forwardedFcntl(int fd, int command, va_list arguments) {
 extern "C" {
 
 ssize_t write(int fd, const void* bytes, std::size_t count) {
-    beforeWrite(fd, "write", count);
+    if (!beforeWrite(fd, "write", count)) return -1;
     return syscall(SYS_write, fd, bytes, count);
 }
 
 ssize_t pwrite(int fd, const void* bytes, std::size_t count, off_t offset) {
-    beforeWrite(fd, "pwrite", count);
+    if (!beforeWrite(fd, "pwrite", count)) return -1;
     return syscall(SYS_pwrite64, fd, bytes, count, offset);
 }
 
 ssize_t pwrite64(int fd, const void* bytes, std::size_t count, off64_t offset) {
-    beforeWrite(fd, "pwrite", count);
+    if (!beforeWrite(fd, "pwrite", count)) return -1;
     return syscall(SYS_pwrite64, fd, bytes, count, offset);
 }
 
 ssize_t writev(int fd, const iovec* pieces, int count) {
     std::size_t bytes = 0;
     for (int i = 0; i < count; ++i) bytes += pieces[i].iov_len;
-    beforeWrite(fd, "writev", bytes);
+    if (!beforeWrite(fd, "writev", bytes)) return -1;
     return syscall(SYS_writev, fd, pieces, count);
+}
+
+int openat(int directory, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const long result = forwardedOpenat(directory, path, flags, arguments);
+    va_end(arguments);
+    return static_cast<int>(result);
+}
+
+int openat64(int directory, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const long result = forwardedOpenat(directory, path, flags, arguments);
+    va_end(arguments);
+    return static_cast<int>(result);
 }
 
 int fcntl(int fd, int command, ...) {
