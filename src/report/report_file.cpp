@@ -220,61 +220,6 @@ DescriptorPath descriptorPath(int descriptor) {
     return path;
 }
 
-// Opens or makes the file for `name`. A file found there is checked before
-// it is opened, so that no device or FIFO is ever opened, and checked again
-// after, so that only the file that was checked is written. A new file is
-// made without a name and named once its block is in it, so that a failed
-// block leaves nothing: removing an empty file after a failure instead could
-// pull it away from a second run that has opened it and waits for its lock.
-ReportFile openFile(const char* name, Step openStep, Step writeStep) {
-    for (int attempt = 1;; ++attempt) {
-        FoundName found = findName(name, openStep);
-        if (!found.exists) {
-            if (unnamedFilesCanBeNamed()) {
-                const int unnamed = openat(found.directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-                if (unnamed >= 0) {
-                    ReportFile file = reportFile(unnamed, name, openStep, writeStep);
-                    file.directory = found.directory;
-                    file.newName = found.last;
-                    return file;
-                }
-                // Refused by a file system without unnamed files, or by a
-                // system older than them, which takes the flag for a
-                // directory's open.
-                if (errno != EOPNOTSUPP && errno != EISDIR)
-                    failWith(errno, FileOperation::openForAppending, openStep, found.directory);
-            }
-            // Else created at once, empty, and only where nothing is, not
-            // even a link.
-            const int created = openat(found.directory, found.last.data(),
-                                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-            const int error = errno;
-            close(found.directory);
-            if (created >= 0) return preparedReportFile(created, name, openStep, writeStep);
-            if (error == EEXIST && attempt < openAttempts) continue;
-            failWith(error, FileOperation::openForAppending, openStep, -1);
-        }
-        // A file that no one may write stays unwritten, by root too.
-        if (!S_ISREG(found.status.st_mode) || (found.status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-            refuse(openStep, found.directory);
-        // A link put in the file's place after the check is not followed.
-        const int descriptor =
-            openat(found.directory, found.last.data(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-        const int error = errno;
-        close(found.directory);
-        if (descriptor < 0) {
-            if (error == ENOENT && attempt < openAttempts) continue;
-            if (error == ELOOP) refuse(openStep, -1);
-            failWith(error, FileOperation::openForAppending, openStep, -1);
-        }
-        struct stat opened {};
-        if (fstat(descriptor, &opened) != 0) failWith(errno, FileOperation::openForAppending, openStep, descriptor);
-        if (!S_ISREG(opened.st_mode) || opened.st_dev != found.status.st_dev || opened.st_ino != found.status.st_ino)
-            refuse(openStep, descriptor);
-        return preparedReportFile(descriptor, name, openStep, writeStep);
-    }
-}
-
 // Where this run's bytes went: from `begin` to `end`, nothing while equal.
 struct WrittenRange {
     off_t begin = 0;
@@ -369,8 +314,8 @@ bool nameNewFile(ReportFile& file) {
     WrittenRange written;
     const int writeError = writeAndFlush(file, written);
     int nameError = 0;
-    if (writeError == 0 &&
-        linkat(AT_FDCWD, descriptorPath(file.descriptor).text, file.directory, file.newName.data(), AT_SYMLINK_FOLLOW) != 0)
+    if (writeError == 0 && linkat(AT_FDCWD, descriptorPath(file.descriptor).text, file.directory,
+                                  file.newName.data(), AT_SYMLINK_FOLLOW) != 0)
         nameError = errno;
     close(file.directory);
     const int descriptor = file.descriptor;
@@ -389,8 +334,59 @@ bool nameNewFile(ReportFile& file) {
 
 }  // namespace
 
+// Opens or makes the file for `name`. A file found there is checked before
+// it is opened, so that no device or FIFO is ever opened, and checked again
+// after, so that only the file that was checked is written. A new file is
+// made without a name and named once its block is in it, so that a failed
+// block leaves nothing: removing an empty file after a failure instead could
+// pull it away from a second run that has opened it and waits for its lock.
 ReportFile openReportFile(const char* name, Step openStep, Step writeStep) {
-    return openFile(name, openStep, writeStep);
+    for (int attempt = 1;; ++attempt) {
+        FoundName found = findName(name, openStep);
+        if (!found.exists) {
+            if (unnamedFilesCanBeNamed()) {
+                const int unnamed = openat(found.directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+                if (unnamed >= 0) {
+                    ReportFile file = reportFile(unnamed, name, openStep, writeStep);
+                    file.directory = found.directory;
+                    file.newName = found.last;
+                    return file;
+                }
+                // Refused by a file system without unnamed files, or by a
+                // system older than them, which takes the flag for a
+                // directory's open.
+                if (errno != EOPNOTSUPP && errno != EISDIR)
+                    failWith(errno, FileOperation::openForAppending, openStep, found.directory);
+            }
+            // Else created at once, empty, and only where nothing is, not
+            // even a link.
+            const int created = openat(found.directory, found.last.data(),
+                                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+            const int error = errno;
+            close(found.directory);
+            if (created >= 0) return preparedReportFile(created, name, openStep, writeStep);
+            if (error == EEXIST && attempt < openAttempts) continue;
+            failWith(error, FileOperation::openForAppending, openStep, -1);
+        }
+        // A file that no one may write stays unwritten, by root too.
+        if (!S_ISREG(found.status.st_mode) || (found.status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            refuse(openStep, found.directory);
+        // A link put in the file's place after the check is not followed.
+        const int descriptor =
+            openat(found.directory, found.last.data(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        close(found.directory);
+        if (descriptor < 0) {
+            if (error == ENOENT && attempt < openAttempts) continue;
+            if (error == ELOOP) refuse(openStep, -1);
+            failWith(error, FileOperation::openForAppending, openStep, -1);
+        }
+        struct stat opened {};
+        if (fstat(descriptor, &opened) != 0) failWith(errno, FileOperation::openForAppending, openStep, descriptor);
+        if (!S_ISREG(opened.st_mode) || opened.st_dev != found.status.st_dev || opened.st_ino != found.status.st_ino)
+            refuse(openStep, descriptor);
+        return preparedReportFile(descriptor, name, openStep, writeStep);
+    }
 }
 
 void writeReportLine(ReportFile& file, std::string_view text) {
@@ -407,7 +403,7 @@ void closeReportFile(ReportFile& file) {
         if (nameNewFile(file)) return;
         // The block goes to the file that took the name, as to any file found.
         if (attempt == openAttempts) fail(failureTextForError(EEXIST, FileOperation::openForAppending), file.openStep);
-        ReportFile found = openFile(file.name, file.openStep, file.writeStep);
+        ReportFile found = openReportFile(file.name, file.openStep, file.writeStep);
         found.block = file.block;
         found.used = file.used;
         file = found;

@@ -413,8 +413,10 @@ TEST(HistoryFileRun, AFailedFirstBlockLeavesNoFile) {
         ShimmedOptions options;
         std::string failure;
     } cases[] = {
-        {"a file size limit", {.cmdline = "talwnd /A", .fileSizeLimit = 100}, failureLine("Disk full") + "0004:0120"},
-        {"an input/output error", {.cmdline = "talwnd /H", .writeError = EIO}, failureLine("Device fault") + "0004:0020"},
+        {"a file size limit", {.cmdline = "talwnd /A", .fileSizeLimit = 100},
+         failureLine("Disk full") + "0004:0120"},
+        {"an input/output error", {.cmdline = "talwnd /H", .writeError = EIO},
+         failureLine("Device fault") + "0004:0020"},
     };
     for (const auto& c : cases) {
         ScratchDirectory scratch;
@@ -429,7 +431,7 @@ TEST(HistoryFileRun, AFailedFirstBlockLeavesNoFile) {
 }
 
 // Where the file system cannot make a file without a name, a new file is
-// created at once, as it is found by a second run: its block is written all
+// created empty at once, as earlier versions did: its block is written all
 // the same, but a failed one leaves the file empty.
 TEST(HistoryFileRun, WithoutUnnamedFilesANewFileIsCreatedEmptyFirst) {
     if (!shimUsable()) GTEST_SKIP() << "the binary runs under an emulator";
@@ -688,7 +690,8 @@ TEST(HistoryFileRun, FullFileSystemIsDiskFullAndLeavesTheFileAsItWas) {
             while (write(filler, page.data(), page.size()) > 0) {
             }
             close(filler);
-            const RunResult result = runShimmedCapturing({.cmdline = "talwnd /H", .countFile = counted ? "../calls" : ""});
+            const RunResult result =
+                runShimmedCapturing({.cmdline = "talwnd /H", .countFile = counted ? "../calls" : ""});
             writeFile("../out", result.output);
             if (fs::exists("talwnd.his")) fs::copy_file("talwnd.his", "../talwnd.his");
             _exit(result.exitStatus);
