@@ -113,10 +113,16 @@ TEST(RealFailingCalls, OpeningGivesTheTextOfItsError) {
     // A FIFO that nobody reads refuses a writer that will not wait.
     EXPECT_EQ(opening("fifo", O_WRONLY | O_NONBLOCK, openForAppending).text, "Device unavailable");
     // A program that runs cannot be written to. Under an emulator the
-    // kernel runs the emulator, and this program's file opens.
+    // kernel runs the emulator, and this program's file opens. A user who
+    // may not write the file (another's build tree) is refused before that.
     if (const Refused busy = opening("/proc/self/exe", O_WRONLY, openForAppending); busy.error != 0) {
-        EXPECT_EQ(busy.error, ETXTBSY);
-        EXPECT_EQ(busy.text, "Permission denied");
+        if (access("/proc/self/exe", W_OK) != 0) {
+            EXPECT_EQ(busy.error, EACCES);
+            EXPECT_EQ(busy.text, "Path/File access error");
+        } else {
+            EXPECT_EQ(busy.error, ETXTBSY);
+            EXPECT_EQ(busy.text, "Permission denied");
+        }
     }
     EXPECT_EQ(opening(std::string(NAME_MAX + 1, 'n').c_str(), O_RDONLY, openForReading).text, "File not found");
 }
