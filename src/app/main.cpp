@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <span>
 #include <string_view>
 
@@ -17,7 +17,9 @@
 #include "base/failure.h"
 #include "cmdline/options.h"
 #include "text/display.h"
+#include "text/display_output.h"
 #include "text/environment.h"
+#include "text/full_write.h"
 #include "text/text_console.h"
 
 // The build passes the version that CMakeLists.txt gives the project.
@@ -29,8 +31,8 @@ namespace {
 
 // Before anything touches the console or a file.
 int printed(std::string_view text) {
-    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    return std::fflush(stdout) == 0 && written ? 0 : 1;
+    if (talwnd::writeAll(STDOUT_FILENO, text.data(), text.size())) return 0;
+    return talwnd::reportRefusedOutput(errno) ? 1 : 0;
 }
 
 }  // namespace
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
         reportFailure(console, failure);
         status = 1;
     }
-    if (closeDisplay(console)) status = 1;
+    const int refusal = closeDisplay(console);
+    if (reportRefusedOutput(refusal)) status = 1;
     return status;
 }

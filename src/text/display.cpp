@@ -7,6 +7,7 @@ namespace {
 
 void nothing(TextConsole&) {}
 bool never(const TextConsole&) { return false; }
+int noRefusal(const TextConsole&) { return 0; }
 
 }  // namespace
 
@@ -19,16 +20,16 @@ const DisplayOperations modelOnlyDisplay{
     .keyWaitPossible = never,
     .awaitKey = nothing,
     .continueBelow = nothing,
-    .refused = never,
+    .refusal = noRefusal,
 };
 
 void updateDisplay(TextConsole& console) { console.display.operations->update(console); }
 
-bool closeDisplay(TextConsole& console) {
+int closeDisplay(TextConsole& console) {
     console.display.operations->close(console);
-    const bool refused = console.display.operations->refused(console);
+    const int refusal = console.display.operations->refusal(console);
     console.display = {};
-    return refused;
+    return refusal;
 }
 
 void continueBelowSummary(TextConsole& console) { console.display.operations->continueBelow(console); }

@@ -38,9 +38,8 @@ struct DisplayOperations {
     // from there as they come, as UTF-8; on a dumb terminal, has them
     // written as they come. Elsewhere, and when done once, nothing.
     void (*continueBelow)(TextConsole& console);
-    // Whether bytes for the output were refused for another reason than a
-    // reader that closed its pipe.
-    bool (*refused)(const TextConsole& console);
+    // The errno of the write the output refused, 0 where it took every byte.
+    int (*refusal)(const TextConsole& console);
 };
 
 // The screen model alone: every operation lands in the model, and updating
@@ -60,10 +59,9 @@ State& displayState(const Display& display) {
 
 // The operations of the console's display, for the code above the console.
 void updateDisplay(TextConsole& console);
-// Leaves the console with the model alone. Returns whether the output
-// refused bytes for another reason than a closed pipe, up to and during the
-// close.
-bool closeDisplay(TextConsole& console);
+// Leaves the console with the model alone. Returns the errno of the write
+// the output refused, up to and during the close; 0 where there was none.
+int closeDisplay(TextConsole& console);
 void continueBelowSummary(TextConsole& console);
 bool keyWaitPossible(const TextConsole& console);
 void awaitKeyPress(TextConsole& console);

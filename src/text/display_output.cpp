@@ -1,22 +1,22 @@
 #include "text/display_output.h"
 
 #include <cerrno>
+#include <cstring>
 
+#include "text/diagnostic.h"
 #include "text/full_write.h"
 
 namespace talwnd {
 
 void openOutput(DisplayOutput& output, int fd) {
     output.fd = fd;
-    output.writeFailed = false;
-    output.readerGone = false;
+    output.refusal = 0;
     output.buffer.length = 0;
 }
 
 void writeToOutput(DisplayOutput& output, const char* bytes, std::size_t length) {
-    if (output.writeFailed || writeAll(output.fd, bytes, length)) return;
-    output.readerGone = errno == EPIPE;
-    output.writeFailed = true;
+    if (output.refusal != 0 || writeAll(output.fd, bytes, length)) return;
+    output.refusal = errno;
 }
 
 void writeOut(DisplayOutput& output) {
@@ -24,6 +24,12 @@ void writeOut(DisplayOutput& output) {
     output.buffer.length = 0;
 }
 
-bool outputRefused(const DisplayOutput& output) { return output.writeFailed && !output.readerGone; }
+bool reportRefusedOutput(int refusal) {
+    if (refusal == 0 || refusal == EPIPE) return false;
+    // The program never sets a locale: the text is the C locale's, a
+    // constant that takes no memory.
+    writeDiagnostic({"standard output: ", std::strerror(refusal)});
+    return true;
+}
 
 }  // namespace talwnd

@@ -1,7 +1,7 @@
 #pragma once
 // The standard output as a display writes it: bytes gathered in a fixed
 // buffer and written out whole. A refusal stops the output for the rest of
-// the run, not the run.
+// the run, not the run; the run's end reports it.
 
 #include <cstddef>
 
@@ -11,8 +11,7 @@ namespace talwnd {
 
 struct DisplayOutput {
     int fd = 1;
-    bool writeFailed = false;  // nothing more is written once the output refused bytes
-    bool readerGone = false;   // the refusal was a closed pipe (EPIPE): the reader's choice
+    int refusal = 0;  // the errno of the write the output refused, 0 while none; nothing more is written after one
     OutputBuffer buffer;
 };
 
@@ -21,7 +20,12 @@ void openOutput(DisplayOutput& output, int fd);
 void writeToOutput(DisplayOutput& output, const char* bytes, std::size_t length);
 // Writes out the buffer and empties it.
 void writeOut(DisplayOutput& output);
-// Whether the output refused bytes for another reason than a closed pipe.
-bool outputRefused(const DisplayOutput& output);
+
+// At the end, for the errno of the standard output's refusal (0 for none):
+// a reader that closed its pipe (EPIPE) is its own choice and passes in
+// silence; any other refusal is the line "talwnd: standard output: " and
+// its strerror text on standard error. Returns whether the line was
+// written: the run failed.
+bool reportRefusedOutput(int refusal);
 
 }  // namespace talwnd

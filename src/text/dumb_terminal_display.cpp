@@ -35,7 +35,7 @@ void awaitKey(TextConsole& console) {
     awaitOneKey(terminalOf(console).inputFd);
 }
 
-bool terminalRefused(const TextConsole& console) { return outputRefused(terminalOf(console).output); }
+int terminalRefusal(const TextConsole& console) { return terminalOf(console).output.refusal; }
 
 void appendText(DumbTerminalDisplay& terminal, std::string_view text) {
     if (text.size() > terminal.output.buffer.room()) writeOut(terminal.output);
@@ -59,7 +59,7 @@ const DisplayOperations asItComesOperations{
     .keyWaitPossible = inputIsTerminal,
     .awaitKey = awaitKey,
     .continueBelow = nothing,
-    .refused = terminalRefused,
+    .refusal = terminalRefusal,
 };
 
 void continueBelow(TextConsole& console) { console.display.operations = &asItComesOperations; }
@@ -74,7 +74,7 @@ const DisplayOperations summaryOperations{
     .keyWaitPossible = inputIsTerminal,
     .awaitKey = awaitKey,
     .continueBelow = continueBelow,
-    .refused = terminalRefused,
+    .refusal = terminalRefusal,
 };
 
 }  // namespace

@@ -12,7 +12,7 @@ DisplayOutput& outputOf(const TextConsole& console) { return displayState<Stream
 
 void streamText(TextConsole& console, std::string_view text) {
     DisplayOutput& output = outputOf(console);
-    if (output.writeFailed) return;
+    if (output.refusal != 0) return;
     if (text.size() >= directWriteSize) {
         writeOut(output);
         writeToOutput(output, text.data(), text.size());
@@ -32,7 +32,7 @@ void closeStream(TextConsole& console) {
     giveSignalsBack(stream.signals);
 }
 
-bool streamRefused(const TextConsole& console) { return outputRefused(outputOf(console)); }
+int streamRefusal(const TextConsole& console) { return outputOf(console).refusal; }
 
 void nothing(TextConsole&) {}
 bool never(const TextConsole&) { return false; }
@@ -46,7 +46,7 @@ const DisplayOperations streamOperations{
     .keyWaitPossible = never,
     .awaitKey = nothing,
     .continueBelow = nothing,
-    .refused = streamRefused,
+    .refusal = streamRefusal,
 };
 
 }  // namespace

@@ -87,7 +87,7 @@ void awaitKey(TextConsole& console) {
 
 void nothing(TextConsole&) {}
 
-bool terminalRefused(const TextConsole& console) { return outputRefused(terminalOf(console).output); }
+int terminalRefusal(const TextConsole& console) { return terminalOf(console).output.refusal; }
 
 const DisplayOperations belowSummaryOperations{
     .text = textBelowSummary,
@@ -98,7 +98,7 @@ const DisplayOperations belowSummaryOperations{
     .keyWaitPossible = inputIsTerminal,
     .awaitKey = awaitKey,
     .continueBelow = nothing,
-    .refused = terminalRefused,
+    .refusal = terminalRefusal,
 };
 
 // The summary's end on a terminal too small for it: from now on text and
@@ -138,7 +138,7 @@ const DisplayOperations terminalOperations{
     .keyWaitPossible = inputIsTerminal,
     .awaitKey = awaitKey,
     .continueBelow = continueBelow,
-    .refused = terminalRefused,
+    .refusal = terminalRefusal,
 };
 
 }  // namespace

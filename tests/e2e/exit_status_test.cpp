@@ -1,7 +1,8 @@
 // The exit status as a script sees it: 1 when the standard output refused
 // bytes for any reason but a reader that closed its pipe, the report files
-// written all the same; a signal that ends the run ends the process by that
-// signal. The status after failure reports is checked with each failure.
+// written all the same, and one line on standard error names the refusal; a
+// signal that ends the run ends the process by that signal. The status after
+// failure reports is checked with each failure.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -34,11 +35,14 @@ struct OutputCase {
     bool readerGone;
     bool failing;  // the log ends with a malformed line
     int exitStatus;
+    const char* standardError;
 };
+
+constexpr const char* fullDeviceLine = "talwnd: standard output: No space left on device\n";
 
 class RefusedOutput : public ::testing::TestWithParam<OutputCase> {};
 
-TEST_P(RefusedOutput, DoesNotStopTheRunAndCountsUnlessThePipeWasClosed) {
+TEST_P(RefusedOutput, DoesNotStopTheRunAndIsReportedUnlessThePipeWasClosed) {
     ScratchDirectory scratch;
     const std::string log = sampleLog() + (GetParam().failing ? "14:05:33 1 S    1E10    0:05 1650.5 X\r\n" : "");
     writeFile("bimodem.log", log);
@@ -51,8 +55,10 @@ TEST_P(RefusedOutput, DoesNotStopTheRunAndCountsUnlessThePipeWasClosed) {
     const RunResult result = runTalwnd({.environment = {},
                                         .arguments = {"/H", "/A"},
                                         .outputFile = GetParam().outputFile,
-                                        .readerGone = GetParam().readerGone});
+                                        .readerGone = GetParam().readerGone,
+                                        .captureStandardError = true});
     EXPECT_EQ(result.exitStatus, GetParam().exitStatus);
+    EXPECT_EQ(result.standardError, GetParam().standardError);
     if (GetParam().failing) {
         EXPECT_FALSE(fs::exists("talwnd.his"));
         EXPECT_FALSE(fs::exists("talwnd.ans"));
@@ -65,11 +71,22 @@ TEST_P(RefusedOutput, DoesNotStopTheRunAndCountsUnlessThePipeWasClosed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, RefusedOutput,
-    ::testing::Values(OutputCase{"FullDevice", "/dev/full", false, false, 1},
-                      OutputCase{"ClosedPipe", "", true, false, 0},
-                      OutputCase{"ClosedPipeAndAFailure", "", true, true, 1},
-                      OutputCase{"FullDeviceAndAFailure", "/dev/full", false, true, 1}),
+    ::testing::Values(OutputCase{"FullDevice", "/dev/full", false, false, 1, fullDeviceLine},
+                      OutputCase{"ClosedPipe", "", true, false, 0, ""},
+                      OutputCase{"ClosedPipeAndAFailure", "", true, true, 1, ""},
+                      OutputCase{"FullDeviceAndAFailure", "/dev/full", false, true, 1, fullDeviceLine}),
     [](const ::testing::TestParamInfo<OutputCase>& c) { return std::string(c.param.name); });
+
+// The usage text and the version meet the same rule as a run's output.
+TEST(RefusedAnswer, IsReportedAsARunsOutputIs) {
+    ScratchDirectory scratch;
+    for (const char* argument : {"--help", "--version"}) {
+        const RunResult result =
+            runTalwnd({.environment = {}, .arguments = {argument}, .outputFile = "/dev/full", .captureStandardError = true});
+        EXPECT_EQ(result.exitStatus, 1) << argument;
+        EXPECT_EQ(result.standardError, fullDeviceLine) << argument;
+    }
+}
 
 // Whether the process has a handler of its own for the signal.
 bool catches(pid_t pid, int signal) {

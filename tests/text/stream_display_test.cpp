@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -81,8 +82,8 @@ TEST(RedirectedOutput, LongStreamArrivesWholeAndInOrder) {
     EXPECT_EQ(testing::readFile("out"), expected);
 }
 
-// A refusal ends the output, not the run; only one that is not the
-// reader's own choice counts as the output refused.
+// A refusal ends the output, not the run; the close gives its errno, a
+// closed pipe's as well, for the run's end to judge.
 TEST(RedirectedOutput, RefusedWritesEndTheOutputNotTheRun) {
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
@@ -92,16 +93,16 @@ TEST(RedirectedOutput, RefusedWritesEndTheOutputNotTheRun) {
     const struct {
         const char* name;
         int fd;
-        bool refused;
-    } cases[] = {{"closed pipe", pipeEnds[1], false}, {"full device", full, true}};
+        int refusal;
+    } cases[] = {{"closed pipe", pipeEnds[1], EPIPE}, {"full device", full, ENOSPC}};
     for (const auto& c : cases) {
         Console console;
         console.open(c.fd);
         writeLine(console.console, "nobody reads this");
         updateDisplay(console.console);
-        EXPECT_TRUE(console.display->output.writeFailed) << c.name;
+        EXPECT_EQ(console.display->output.refusal, c.refusal) << c.name;
         writeLine(console.console, std::string(100000, 'x'));  // past the buffer: written at once, or not
-        EXPECT_EQ(closeDisplay(console.console), c.refused) << c.name;
+        EXPECT_EQ(closeDisplay(console.console), c.refusal) << c.name;
     }
     ::close(pipeEnds[1]);
     ::close(full);
