@@ -1,12 +1,14 @@
 // talwnd: the transfer log summary. The options come from the arguments; the
 // report switches from the CMDLINE environment variable, or from the
 // arguments after the options where it is not set. Exits with status 2 after
-// a usage error, 1 after a failure report and when the standard output
-// refused bytes for another reason than a closed pipe; else 0.
+// a usage error; 1 after a failure report, when memory ran out, and when the
+// standard output refused bytes for another reason than a closed pipe; else
+// 0.
 
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <span>
 #include <string_view>
 
@@ -16,6 +18,7 @@
 #include "app/usage.h"
 #include "base/failure.h"
 #include "cmdline/options.h"
+#include "text/diagnostic.h"
 #include "text/display.h"
 #include "text/display_output.h"
 #include "text/environment.h"
@@ -59,13 +62,20 @@ int main(int argc, char** argv) {
     TextConsole console;
     kind.open(console);
     int status = 0;
+    bool memoryExhausted = false;
     try {
         run(console, kind, environ, options.operands);
     } catch (const Failure& failure) {
         reportFailure(console, failure);
         status = 1;
+    } catch (const std::bad_alloc&) {
+        // No failure report and no key wait: the run ends at once. The
+        // display closes as after any run, the terminal given back first.
+        memoryExhausted = true;
+        status = 1;
     }
     const int refusal = closeDisplay(console);
+    if (memoryExhausted) writeDiagnostic({"memory exhausted"});
     if (reportRefusedOutput(refusal)) status = 1;
     return status;
 }

@@ -9,24 +9,11 @@
 #include <string>
 
 #include "support/run_talwnd.h"
+#include "support/sanitized.h"
 #include "support/scratch_directory.h"
 
 namespace talwnd::testing {
 namespace {
-
-// A sanitizer's shadow memory needs far more address space than any limit
-// here; such a build cannot be run under one.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
 
 // A plain file of 24 MiB, big enough for every kind of helper thread: a few
 // thousand transfers among many connect lines, so the stream stays small.
