@@ -123,6 +123,12 @@ Ending runRefusing(bool onTerminal, unsigned long refused) {
     return ending;
 }
 
+// A new report file that the run ended in: its block whole, or none of it.
+// The file may be left behind empty, created before its block was made.
+bool blockWholeOrNone(const std::string& file, const std::string& whole) {
+    return file == absent || file.empty() || file == whole;
+}
+
 // Every allocation of the run refused in turn, on a terminal and redirected.
 void expectEveryRefusalEndsCleanly() {
     for (const bool onTerminal : {true, false}) {
@@ -144,8 +150,8 @@ void expectEveryRefusalEndsCleanly() {
                 if (!onTerminal) {
                     EXPECT_TRUE(whole.output.starts_with(ending.output)) << where << ": another stream";
                 }
-                EXPECT_TRUE(ending.history == absent || ending.history.empty() || ending.history == whole.history) << where << ": talwnd.his";
-                EXPECT_TRUE(ending.ansi == absent || ending.ansi.empty() || ending.ansi == whole.ansi) << where << ": talwnd.ans";
+                EXPECT_TRUE(blockWholeOrNone(ending.history, whole.history)) << where << ": talwnd.his";
+                EXPECT_TRUE(blockWholeOrNone(ending.ansi, whole.ansi)) << where << ": talwnd.ans";
             } else {
                 ASSERT_EQ(ending.exitStatus, 0) << where;
                 EXPECT_EQ(ending.standardError, "") << where;
