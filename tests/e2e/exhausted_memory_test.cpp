@@ -173,7 +173,7 @@ void expectEveryRefusalEndsCleanly() {
 }
 
 void skipWhereTheShimCannotServe() {
-    if (sanitized) GTEST_SKIP() << "a sanitizer's runtime answers the allocation calls itself";
+    if (sanitized) GTEST_SKIP() << "a sanitizer's runtime owns malloc and free: it would free the shim's memory as none of its own";
     if (!shimUsable()) GTEST_SKIP() << "the shim cannot be preloaded into a binary run by an emulator";
 }
 
