@@ -1,8 +1,8 @@
 // The program when memory runs out, wherever that happens: each allocation
 // of a run is refused in turn, one per run, by a preloaded library
-// (support/shim/allocation_shim.cpp), on a terminal and redirected, on a
-// small log and on one big enough for helper threads, with both report
-// switches. A run that needs the allocation ends at once: the one line
+// (support/shim/allocation_shim.cpp), on a terminal, a dumb terminal and
+// redirected, on a small log and on one big enough for helper threads, with
+// both report switches. A run that needs the allocation ends at once: the one line
 // "talwnd: memory exhausted" on standard error, status 1, the terminal given
 // back, no key awaited, and of the stream and the report files only what a
 // run with all its memory writes. A run that does without it (an optional
@@ -58,12 +58,22 @@ bool cursorShown(const std::string& terminalBytes) {
     return hidden == std::string::npos || terminalBytes.find("\x1b[?25h", hidden) != std::string::npos;
 }
 
+struct Display {
+    const char* name;
+    const char* term;  // the TERM entry on a terminal; none when redirected
+    bool paced;        // what reaches it depends on the clock
+};
+
+constexpr Display displays[] = {
+    {"terminal", "TERM=xterm", true}, {"dumb terminal", "TERM=dumb", false}, {"redirected", nullptr, false}};
+
 // A run of `talwnd /H /A` in the current directory, with the report files
 // removed before. `refused` is the number of the allocation the shim
 // refuses; with 0 it refuses none and writes the count of them to "count".
 // On a terminal, the standard input is that terminal too, so that a key
 // could be awaited.
-Ending runRefusing(bool onTerminal, unsigned long refused) {
+Ending runRefusing(const Display& display, unsigned long refused) {
+    const bool onTerminal = display.term != nullptr;
     fs::remove("talwnd.his");
     fs::remove("talwnd.ans");
     std::vector<std::string> environment = {
@@ -74,6 +84,7 @@ Ending runRefusing(bool onTerminal, unsigned long refused) {
         refused == 0 ? "TALWND_ALLOCATION_COUNT=" + (fs::current_path() / "count").string()
                      : "TALWND_ALLOCATION_REFUSE=" + std::to_string(refused),
     };
+    if (onTerminal) environment.emplace_back(display.term);
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -129,46 +140,45 @@ bool blockWholeOrNone(const std::string& file, const std::string& whole) {
     return file == absent || file.empty() || file == whole;
 }
 
-// Every allocation of the run refused in turn, on a terminal and redirected.
+// Every allocation of the run refused in turn, on each display.
 void expectEveryRefusalEndsCleanly() {
-    for (const bool onTerminal : {true, false}) {
-        const char* const display = onTerminal ? "terminal" : "redirected";
-        const Ending whole = runRefusing(onTerminal, 0);
-        ASSERT_EQ(whole.exitStatus, 0) << display;
-        ASSERT_EQ(whole.standardError, "") << display;
-        ASSERT_NE(whole.history, absent) << display;
-        ASSERT_NE(whole.ansi, absent) << display;
+    for (const Display& display : displays) {
+        const Ending whole = runRefusing(display, 0);
+        ASSERT_EQ(whole.exitStatus, 0) << display.name;
+        ASSERT_EQ(whole.standardError, "") << display.name;
+        ASSERT_NE(whole.history, absent) << display.name;
+        ASSERT_NE(whole.ansi, absent) << display.name;
         const unsigned long count = std::stoul(readFile("count"));
         unsigned long exhausted = 0;
         for (unsigned long refused = 1; refused <= count; ++refused) {
-            const Ending ending = runRefusing(onTerminal, refused);
-            const std::string where = std::string(display) + ", allocation " + std::to_string(refused) + " of " +
-                                      std::to_string(count);
+            const Ending ending = runRefusing(display, refused);
+            const std::string where = std::string(display.name) + ", allocation " + std::to_string(refused) +
+                                      " of " + std::to_string(count);
             if (ending.exitStatus == 1) {
                 ++exhausted;
                 EXPECT_EQ(ending.standardError, exhaustedLine) << where;
-                if (!onTerminal) {
-                    EXPECT_TRUE(whole.output.starts_with(ending.output)) << where << ": another stream";
+                if (!display.paced) {
+                    EXPECT_TRUE(whole.output.starts_with(ending.output)) << where << ": other output";
                 }
                 EXPECT_TRUE(blockWholeOrNone(ending.history, whole.history)) << where << ": talwnd.his";
                 EXPECT_TRUE(blockWholeOrNone(ending.ansi, whole.ansi)) << where << ": talwnd.ans";
             } else {
                 ASSERT_EQ(ending.exitStatus, 0) << where;
                 EXPECT_EQ(ending.standardError, "") << where;
-                if (!onTerminal) {
-                    EXPECT_TRUE(ending.output == whole.output) << where << ": another stream";
+                if (!display.paced) {
+                    EXPECT_TRUE(ending.output == whole.output) << where << ": other output";
                 }
                 EXPECT_EQ(ending.history, whole.history) << where;
                 EXPECT_EQ(ending.ansi, whole.ansi) << where;
             }
-            if (onTerminal) {
+            if (display.term != nullptr) {
                 EXPECT_TRUE(ending.modesBack) << where << ": the terminal's modes";
                 EXPECT_TRUE(cursorShown(ending.output)) << where << ": the cursor";
             }
             // One faulty ending shows the fault; the rest would repeat it.
             if (::testing::Test::HasFailure()) return;
         }
-        EXPECT_GT(exhausted, 0u) << display << ": no allocation of " << count << " was needed";
+        EXPECT_GT(exhausted, 0u) << display.name << ": no allocation of " << count << " was needed";
     }
 }
 
