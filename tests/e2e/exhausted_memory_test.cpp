@@ -134,11 +134,8 @@ Ending runRefusing(const Display& display, unsigned long refused) {
     return ending;
 }
 
-// A new report file that the run ended in: its block whole, or none of it.
-// The file may be left behind empty, created before its block was made.
-bool blockWholeOrNone(const std::string& file, const std::string& whole) {
-    return file == absent || file.empty() || file == whole;
-}
+// A new report file that the run ended in: its block whole, or no file.
+bool blockWholeOrNone(const std::string& file, const std::string& whole) { return file == absent || file == whole; }
 
 // Every allocation of the run refused in turn, on each display.
 void expectEveryRefusalEndsCleanly() {
