@@ -26,8 +26,8 @@ void writeOut(DisplayOutput& output) {
 
 bool reportRefusedOutput(int refusal) {
     if (refusal == 0 || refusal == EPIPE) return false;
-    // The program never sets a locale: the text is the C locale's, a
-    // constant that takes no memory.
+    // The process's locale stays "C": a known error's text is a constant,
+    // taken with no allocation.
     writeDiagnostic({"standard output: ", std::strerror(refusal)});
     return true;
 }

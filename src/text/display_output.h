@@ -11,7 +11,7 @@ namespace talwnd {
 
 struct DisplayOutput {
     int fd = 1;
-    int refusal = 0;  // the errno of the write the output refused, 0 while none; nothing more is written after one
+    int refusal = 0;  // the errno of the refused write, 0 while none: nothing more is written after one
     OutputBuffer buffer;
 };
 

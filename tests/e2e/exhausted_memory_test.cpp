@@ -2,11 +2,12 @@
 // of a run is refused in turn, one per run, by a preloaded library
 // (support/shim/allocation_shim.cpp), on a terminal, a dumb terminal and
 // redirected, on a small log and on one big enough for helper threads, with
-// both report switches. A run that needs the allocation ends at once: the one line
-// "talwnd: memory exhausted" on standard error, status 1, the terminal given
-// back, no key awaited, and of the stream and the report files only what a
-// run with all its memory writes. A run that does without it (an optional
-// helper, the C library's own fallback) ends as that run does.
+// both report switches. A run that needs the allocation ends at once: the
+// one line "talwnd: memory exhausted" on standard error, status 1, the
+// terminal given back, no key awaited, and of the output and the report
+// files only what a run with all its memory writes. A run that does without
+// it (an optional helper, the C library's own fallback) ends as that run
+// does.
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -23,7 +24,6 @@
 
 #include "speed/thread_plan.h"
 #include "support/pseudo_terminal.h"
-#include "support/run_talwnd.h"
 #include "support/sanitized.h"
 #include "support/scratch_directory.h"
 #include "support/shimmed_run.h"
@@ -180,7 +180,8 @@ void expectEveryRefusalEndsCleanly() {
 }
 
 void skipWhereTheShimCannotServe() {
-    if (sanitized) GTEST_SKIP() << "a sanitizer's runtime owns malloc and free: it would free the shim's memory as none of its own";
+    if (sanitized)
+        GTEST_SKIP() << "a sanitizer's runtime owns malloc and free: it would free the shim's memory as none of its own";
     if (!shimUsable()) GTEST_SKIP() << "the shim cannot be preloaded into a binary run by an emulator";
 }
 
@@ -193,8 +194,8 @@ TEST(ExhaustedMemory, EveryAllocationOfASmallLogsRun) {
 }
 
 // A plain file big enough for helper threads on a terminal and redirected,
-// whatever number of processors: transfers among many connect lines, so
-// that the stream stays small.
+// where the machine has processors for them: transfers among many connect
+// lines, so that the stream stays small.
 std::string logForHelpers() {
     std::string log;
     char line[96];

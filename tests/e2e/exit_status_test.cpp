@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RefusedAnswer, IsReportedAsARunsOutputIs) {
     ScratchDirectory scratch;
     for (const char* argument : {"--help", "--version"}) {
-        const RunResult result =
-            runTalwnd({.environment = {}, .arguments = {argument}, .outputFile = "/dev/full", .captureStandardError = true});
+        const RunResult result = runTalwnd(
+            {.environment = {}, .arguments = {argument}, .outputFile = "/dev/full", .captureStandardError = true});
         EXPECT_EQ(result.exitStatus, 1) << argument;
         EXPECT_EQ(result.standardError, fullDeviceLine) << argument;
     }
