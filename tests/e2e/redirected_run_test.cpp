@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/generated_logs.h"
 #include "support/run_talwnd.h"
 #include "support/scratch_directory.h"
 #include "support/summary_layout.h"
@@ -158,20 +159,6 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedField{"RateBeyondDoubleRange", "14:04:57 1 R     1000    12:26 1E999  A",
                                      "Overflow"}),
     [](const ::testing::TestParamInfo<MalformedField>& field) { return std::string(field.param.name); });
-
-// A log of `transfers` transfers, with aborts and a last line whose byte
-// field overflows where `failing`.
-std::string longLog(bool failing, int transfers = 5000) {
-    std::string log;
-    char line[96];
-    for (int i = 0; i < transfers; ++i) {
-        std::snprintf(line, sizeof line, "14:05:33 1 %c %8d %4d:%02d%7.1f FILE.ZIP\r\n", i % 3 ? 'R' : 'S', i * 977 % 900000,
-                      i % 7, i % 60, (i * 37 % 30000) / 10.0);
-        log += line;
-        if (i % 11 == 0) log += "14:09:12 0 s  Aborted: carrier lost\r\n";
-    }
-    return failing ? log + "14:05:33 1 S    1E10    0:05 1650.5\r\n" : log;
-}
 
 // Where the system refuses the run every thread, it does all the work on its
 // own and writes the same bytes. The log is several megabytes, large enough

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/generated_logs.h"
 #include "support/random.h"
 #include "support/scratch_directory.h"
 #include "support/whole_log.h"
@@ -20,8 +21,10 @@
 namespace talwnd {
 namespace {
 
+using testing::hostileLog;
 using testing::Random;
 using testing::ScratchDirectory;
+using testing::transfer;
 using testing::writeFile;
 
 struct Scanned {
@@ -106,55 +109,6 @@ Scanned scanInChunks(std::size_t workers, ChunkScanSizes sizes, Folding folding 
     Scanned unfolded = folded;
     unfolded.refreshes = one.refreshes;
     return sameScan(one, unfolded);
-}
-
-// A log line with the direction letter and the fields in their columns:
-// bytes 15–21, minutes 26–27, seconds 29–30, rate 31–37.
-std::string transfer(char direction, const char* bytes, const char* minutes, const char* seconds, const char* rate) {
-    char line[64];
-    std::snprintf(line, sizeof line, "14:05:33 1 %c  %7s    %2s:%2s%7s FILE.ZIP", direction, bytes, minutes, seconds,
-                  rate);
-    return line;
-}
-
-// Lines of every kind, byte counts that wrap the total negative and then
-// shrink, averages and seconds that rise and fall; `failures` lets one line
-// in about forty end the run.
-std::string hostileLog(Random& random, bool failures) {
-    const std::string lines[] = {
-        transfer('S', "  12345", " 2", "05", " 1650.5"),
-        transfer('R', "    100", " 0", "01", "    0.1"),
-        transfer('r', "  1.5E9", "99", "99", "9.99E99"),  // bytes wrap, the average rises
-        transfer('s', " 1.9E9 ", " 1", "59", " 1.0E-3"),
-        transfer('S', "      7", " 0", "00", "      1"),
-        "14:09:12 0 s  Aborted: carrier lost",
-        "14:09:12 0 R  Aborted",
-        "D 12-20-2026 session log",
-        "C Connect 14400",
-        "D        0 s",
-        "",
-        "14:05:33 1 S",
-        std::string(150, 'x'),
-    };
-    const std::string failing[] = {
-        transfer('R', "   1E10", " 0", "00", "      0"),  // Overflow in the byte field
-        transfer('S', "      1", " %", "00", "  9E999"),  // Type mismatch in the minutes field
-        transfer('R', "      1", " 1", "00", "  1.5 %"),  // Type mismatch in the rate field
-        transfer('S', "      1", " 1", "00", "1.7D308"),  // the second of these overflows the rate sum
-    };
-    using namespace std::string_view_literals;
-    const std::string_view ends[] = {"\r\n"sv, "\r\n"sv, "\r\n"sv,     "\r"sv,     "\n"sv,
-                                     "\n\r"sv, "\r\r"sv, "\r\0\0\n"sv, "\0\r\n"sv, "\r\n\n\r"sv};
-    std::string log;
-    const std::uint32_t count = 5 + random.below(25);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::string line = failures && random.below(40) == 0 ? failing[random.below(4)]
-                                                             : lines[random.below(std::size(lines))];
-        if (random.below(6) == 0) line.insert(random.below(static_cast<std::uint32_t>(line.size() + 1)), random.below(5) + 1, '\0');
-        log += line;
-        log += ends[random.below(std::size(ends))];
-    }
-    return log;
 }
 
 // Sizes that put a chunk boundary at every position of a small log, with a
