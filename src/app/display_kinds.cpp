@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include "app/failure_report.h"
 #include "report/frame_text.h"
 #include "report/history_file.h"
+#include "report/json_summary.h"
 #include "report/stream_figures.h"
 #include "report/waiting_figures.h"
 #include "speed/batch_reach.h"
 #include "speed/chunk_scan.h"
+#include "text/document_display.h"
 #include "text/dumb_terminal_display.h"
 #include "text/stream_display.h"
 #include "text/terminal_display.h"
@@ -33,9 +36,26 @@ void openStream(TextConsole& console) {
     openStreamDisplay(console, stream, STDOUT_FILENO);
 }
 
+// The JSON object is the run's one output.
+void openJson(TextConsole& console) {
+    static DocumentDisplay document;
+    openDocumentDisplay(console, document, STDOUT_FILENO);
+}
+
 void nothingWaits(LiveSummary&) {}
 
 void shownAlready(LiveSummary&, const ReportTexts&, std::string_view) {}
+
+void nothingFollows(LiveSummary&, const TransferTotals&, const ReportTexts&, std::string_view) {}
+
+void jsonAfterReports(LiveSummary& live, const TransferTotals& totals, const ReportTexts& texts,
+                      std::string_view date) {
+    writeDocument(live.console, jsonSummary(totals, texts, date));
+}
+
+void jsonFailureReport(TextConsole& console, const Failure& failure) {
+    writeDocument(console, jsonFailure(failureTextOf(failure.text), locationText(failure.step).view()));
+}
 
 // Each refresh of transfers taken at once, made again from their records.
 template <auto refresh>
@@ -67,7 +87,8 @@ void lastOnTerminal(LiveSummary& live, const TransferTotals&, std::span<const Li
     onTerminal(live, after);
 }
 
-// A dumb terminal shows the summary once, at the end.
+// A dumb terminal shows the summary once, at the end; JSON after the
+// report files.
 void unseen(LiveSummary&, const TransferTotals&) {}
 
 void unseenFolded(LiveSummary&, const TransferTotals&, std::span<const LineRecord>, const TransferTotals&) {}
@@ -107,6 +128,8 @@ const DisplayKind modelOnlyKind{
     .beforeBatch = everyRefreshWritten,
     .refreshFolded = eachRefresh<onModel>,
     .summaryAtEnd = shownAlready,
+    .summaryAfterReports = nothingFollows,
+    .reportFailure = reportFailure,
     .redirected = false,
     .withRefreshWorkers = nullptr,
 };
@@ -118,6 +141,8 @@ const DisplayKind terminalKind{
     .beforeBatch = terminalBeforeBatch,
     .refreshFolded = lastOnTerminal,
     .summaryAtEnd = shownAlready,
+    .summaryAfterReports = nothingFollows,
+    .reportFailure = reportFailure,
     .redirected = false,
     .withRefreshWorkers = nullptr,
 };
@@ -129,6 +154,8 @@ const DisplayKind dumbTerminalKind{
     .beforeBatch = foldsAtOnce,
     .refreshFolded = unseenFolded,
     .summaryAtEnd = historyLinesAtEnd,
+    .summaryAfterReports = nothingFollows,
+    .reportFailure = reportFailure,
     .redirected = false,
     .withRefreshWorkers = nullptr,
 };
@@ -140,6 +167,8 @@ const DisplayKind streamKind{
     .beforeBatch = foldsAtOnce,
     .refreshFolded = eachRefresh<onStream>,
     .summaryAtEnd = shownAlready,
+    .summaryAfterReports = nothingFollows,
+    .reportFailure = reportFailure,
     .redirected = true,
     .withRefreshWorkers = &streamWithRefreshWorkersKind,
 };
@@ -151,7 +180,23 @@ const DisplayKind streamWithRefreshWorkersKind{
     .beforeBatch = foldsAtOnce,
     .refreshFolded = eachQueuedOnStream,
     .summaryAtEnd = shownAlready,
+    .summaryAfterReports = nothingFollows,
+    .reportFailure = reportFailure,
     .redirected = true,
+    .withRefreshWorkers = nullptr,
+};
+
+// No refresh workers: nothing is redirected refresh by refresh.
+const DisplayKind jsonKind{
+    .open = openJson,
+    .refresh = unseen,
+    .catchUp = nothingWaits,
+    .beforeBatch = foldsAtOnce,
+    .refreshFolded = unseenFolded,
+    .summaryAtEnd = shownAlready,
+    .summaryAfterReports = jsonAfterReports,
+    .reportFailure = jsonFailureReport,
+    .redirected = false,
     .withRefreshWorkers = nullptr,
 };
 

@@ -15,12 +15,15 @@
 //   batch of records may be taken at once, and their refreshes are made
 //   again from the records. Where refresh workers run, the stream takes the
 //   kind that has them make the bytes.
+// - As JSON (--json), no refresh is shown: one JSON object follows the
+//   report files, or is the failure report, and nothing else is written.
 // Before a read of the log that may wait, the run brings the display up to
 // date; between reads that do not, it keeps to the pace.
 
 #include <span>
 #include <string_view>
 
+#include "base/failure.h"
 #include "log/line_record.h"
 #include "log/transfer_totals.h"
 #include "report/display_pace.h"
@@ -51,6 +54,12 @@ struct DisplayKind {
     // After the scan, with the report texts of its totals and the date
     // text: the summary where the display has not shown it.
     void (*summaryAtEnd)(LiveSummary& live, const ReportTexts& texts, std::string_view date);
+    // Once the report files are appended, with the totals, their report
+    // texts and the frame's date text: the summary where it follows them.
+    void (*summaryAfterReports)(LiveSummary& live, const TransferTotals& totals, const ReportTexts& texts,
+                                std::string_view date);
+    // The report of the failed step that ended the run.
+    void (*reportFailure)(TextConsole& console, const Failure& failure);
     // Every refresh reaches the output, one after another.
     bool redirected;
     // The kind to take once refresh workers run; none where they never pay.
@@ -62,6 +71,7 @@ extern const DisplayKind terminalKind;
 extern const DisplayKind dumbTerminalKind;
 extern const DisplayKind streamKind;
 extern const DisplayKind streamWithRefreshWorkersKind;
+extern const DisplayKind jsonKind;
 
 // The summary as this run shows it live.
 struct LiveSummary {

@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "app/display_kinds.h"
-#include "app/failure_report.h"
 #include "app/run.h"
 #include "app/usage.h"
 #include "base/failure.h"
@@ -53,10 +52,11 @@ int main(int argc, char** argv) {
     const Options& options = parsed.options;
     if (options.help) return printed(usageText());
     if (options.version) return printed("talwnd " TALWND_VERSION "\n");
-    // The display, decided once for the whole run: the terminal where the
-    // standard output is one, text alone where TERM says it is dumb, else
-    // the redirected stream.
-    const DisplayKind& kind = ::isatty(STDOUT_FILENO) != 1                    ? streamKind
+    // The display, decided once for the whole run: JSON where asked for;
+    // else the terminal where the standard output is one, text alone where
+    // TERM says it is dumb, else the redirected stream.
+    const DisplayKind& kind = options.json                                  ? jsonKind
+                              : ::isatty(STDOUT_FILENO) != 1                ? streamKind
                               : environmentValue(environ, "TERM") == "dumb" ? dumbTerminalKind
                                                                             : terminalKind;
     TextConsole console;
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     try {
         run(console, kind, environ, options.operands);
     } catch (const Failure& failure) {
-        reportFailure(console, failure);
+        kind.reportFailure(console, failure);
         status = 1;
     } catch (const std::bad_alloc&) {
         // No failure report and no key wait: the run ends at once. The

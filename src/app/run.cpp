@@ -18,6 +18,7 @@
 #include "speed/thread_plan.h"
 #include "text/date_text.h"
 #include "text/environment.h"
+#include "text/short_text.h"
 
 namespace talwnd {
 namespace {
@@ -92,7 +93,8 @@ void run(TextConsole& console, const DisplayKind& kind, const char* const* envir
     TransferTotals totals;
     resetTotals(totals);
     clearScreen(console);
-    drawFrame(console, dateText(localDateToday()).view());
+    const ShortText frameDate = dateText(localDateToday());
+    drawFrame(console, frameDate.view());
     LiveSummary live{.console = console, .kind = &kind, .summary = {}, .pace = {}};
     // The frame is seen before the log is opened where that may wait (a
     // pipe); a plain log's first update comes with its first figures.
@@ -150,6 +152,7 @@ void run(TextConsole& console, const DisplayKind& kind, const char* const* envir
             case Report::ansiScreen: appendAnsiScreen(texts, dateText(localDateToday()).view()); return;
         }
     });
+    live.kind->summaryAfterReports(live, totals, texts, frameDate.view());
 }
 
 }  // namespace talwnd

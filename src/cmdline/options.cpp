@@ -57,7 +57,8 @@ ParsedArguments parseArguments(std::span<const char* const> arguments) {
     // part of the switches' command line.
     if (!endMarked) {
         const auto late = std::ranges::find_if(parsed.options.operands, isOption);
-        if (late != parsed.options.operands.end()) parsed.usageError = UsageError{UsageFault::optionAfterOperand, *late};
+        if (late != parsed.options.operands.end())
+            parsed.usageError = UsageError{UsageFault::optionAfterOperand, *late};
     }
     return parsed;
 }

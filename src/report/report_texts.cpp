@@ -48,6 +48,16 @@ DirectionTexts directionTexts(double transfers, std::int32_t bytes, Aborts abort
     return texts;
 }
 
+std::string_view unpadded(std::string_view text) {
+    const std::size_t start = std::min(text.find_first_not_of(' '), text.size());
+    return text.substr(start, text.find_last_not_of(' ') + 1 - start);
+}
+
+// A time's text is its minutes' text, ":" and its seconds' (timeText); a
+// number's text holds no ":".
+std::string_view minutesOf(std::string_view time) { return unpadded(time.substr(0, time.find(':'))); }
+std::string_view secondsOf(std::string_view time) { return unpadded(time.substr(time.find(':') + 1)); }
+
 }  // namespace
 
 std::string joined(std::initializer_list<std::string_view> pieces) {
@@ -67,6 +77,37 @@ ReportTexts buildReportTexts(const TransferTotals& totals) {
     texts.uploadTime = timeText(totals.uploads.minutes, totals.uploads.seconds);
     texts.downloadTime = timeText(totals.downloads.minutes, totals.downloads.seconds);
     return texts;
+}
+
+std::string_view reportTextOf(const ReportTexts& texts, FigureValue value) {
+    // No default: a figure without its text is a compiler warning.
+    if (value.derived) {
+        switch (value.figure) {
+            case DerivedFigure::uploadAverage: return unpadded(texts.uploads.average);
+            case DerivedFigure::downloadAverage: return unpadded(texts.downloads.average);
+            case DerivedFigure::combinedTransfers: return unpadded(texts.combined.transfers);
+            case DerivedFigure::combinedAborts: return unpadded(texts.combined.aborts);
+            case DerivedFigure::combinedAverage: return unpadded(texts.combined.average);
+        }
+        return {};
+    }
+    switch (value.total) {
+        case Total::uploadTransfers: return unpadded(texts.uploads.transfers);
+        case Total::uploadBytes: return unpadded(texts.uploads.bytes);
+        case Total::uploadAborts: return unpadded(texts.uploads.aborts);
+        case Total::uploadMinutes: return minutesOf(texts.uploadTime);
+        case Total::uploadSeconds: return secondsOf(texts.uploadTime);
+        case Total::downloadTransfers: return unpadded(texts.downloads.transfers);
+        case Total::downloadBytes: return unpadded(texts.downloads.bytes);
+        case Total::downloadAborts: return unpadded(texts.downloads.aborts);
+        case Total::downloadMinutes: return minutesOf(texts.downloadTime);
+        case Total::downloadSeconds: return secondsOf(texts.downloadTime);
+        case Total::totalBytes: return unpadded(texts.combined.bytes);
+        // The rate sums stand in no report: the averages are made from them.
+        case Total::uploadRateSum:
+        case Total::downloadRateSum: return {};
+    }
+    return {};
 }
 
 }  // namespace talwnd

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "log/transfer_totals.h"
+#include "report/summary_figures.h"
 
 namespace talwnd {
 
@@ -26,6 +27,11 @@ struct ReportTexts {
 };
 
 ReportTexts buildReportTexts(const TransferTotals& totals);
+
+// The report files' text of what a figure of the summary shows, without
+// the spaces that pad it: "1501.6", of a time's "38:47" its minutes "38" or
+// its seconds "47".
+std::string_view reportTextOf(const ReportTexts& texts, FigureValue value);
 
 // The pieces of a report line, one after another.
 std::string joined(std::initializer_list<std::string_view> pieces);

@@ -58,5 +58,35 @@ TEST(ReportTexts, TimesJoinMinutesAndSeconds) {
     EXPECT_EQ(buildReportTexts(totals).uploadTime, "      0:0");
 }
 
+// What each figure of the summary shows, in the report's text without its
+// padding: a time's minutes and seconds apart, an average cut.
+TEST(ReportTexts, EachFiguresTextWithoutPadding) {
+    TransferTotals totals;
+    totals.uploads.transfers = 2;
+    totals.uploads.rateSum = 4691.3;
+    totals.uploads.minutes = 1234567;
+    totals.uploads.seconds = 117;
+    totals.downloads.aborts = 1234;
+    totals.totalBytes = -5;
+    const ReportTexts texts = buildReportTexts(totals);
+    const struct {
+        FigureValue value;
+        const char* text;
+    } cases[] = {
+        {shows(Total::uploadTransfers), "2"},
+        {shows(DerivedFigure::uploadAverage), "2345.6"},
+        {shows(Total::uploadMinutes), "1234567"},
+        {shows(Total::uploadSeconds), "117"},
+        {shows(Total::downloadMinutes), "0"},
+        {shows(Total::downloadSeconds), "0"},
+        {shows(Total::downloadAborts), "1234"},
+        {shows(DerivedFigure::combinedAborts), "1234"},
+        {shows(DerivedFigure::combinedAverage), "1172.8"},
+        {shows(Total::totalBytes), "-5"},
+        {shows(Total::downloadBytes), "0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reportTextOf(texts, c.value), c.text) << c.text;
+}
+
 }  // namespace
 }  // namespace talwnd

@@ -43,7 +43,8 @@ std::string hostileLog(Random& random, bool failures) {
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string line = failures && random.below(40) == 0 ? failing[random.below(4)]
                                                              : lines[random.below(std::size(lines))];
-        if (random.below(6) == 0) line.insert(random.below(static_cast<std::uint32_t>(line.size() + 1)), random.below(5) + 1, '\0');
+        if (random.below(6) == 0)
+            line.insert(random.below(static_cast<std::uint32_t>(line.size() + 1)), random.below(5) + 1, '\0');
         log += line;
         log += ends[random.below(std::size(ends))];
     }
@@ -54,8 +55,8 @@ std::string longLog(bool failing, int transfers) {
     std::string log;
     char line[96];
     for (int i = 0; i < transfers; ++i) {
-        std::snprintf(line, sizeof line, "14:05:33 1 %c %8d %4d:%02d%7.1f FILE.ZIP\r\n", i % 3 ? 'R' : 'S', i * 977 % 900000,
-                      i % 7, i % 60, (i * 37 % 30000) / 10.0);
+        std::snprintf(line, sizeof line, "14:05:33 1 %c %8d %4d:%02d%7.1f FILE.ZIP\r\n", i % 3 ? 'R' : 'S',
+                      i * 977 % 900000, i % 7, i % 60, (i * 37 % 30000) / 10.0);
         log += line;
         if (i % 11 == 0) log += "14:09:12 0 s  Aborted: carrier lost\r\n";
     }

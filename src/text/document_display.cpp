@@ -1,0 +1,42 @@
+#include "text/document_display.h"
+
+namespace talwnd {
+namespace {
+
+void nothing(TextConsole&) {}
+bool never(const TextConsole&) { return false; }
+
+void closeDocument(TextConsole& console) { giveSignalsBack(displayState<DocumentDisplay>(console.display).signals); }
+
+int documentRefusal(const TextConsole& console) {
+    return displayState<DocumentDisplay>(console.display).output.refusal;
+}
+
+const DisplayOperations documentOperations{
+    .text = modelText,
+    .lineEnd = modelLineEnd,
+    .cleared = nothing,
+    .update = nothing,
+    .close = closeDocument,
+    .keyWaitPossible = never,
+    .awaitKey = nothing,
+    .continueBelow = nothing,
+    .refusal = documentRefusal,
+};
+
+}  // namespace
+
+void openDocumentDisplay(TextConsole& console, DocumentDisplay& document, int outputFd) {
+    openOutput(document.output, outputFd);
+    document.signals = {};
+    ignoreInterrupt(document.signals);
+    ignoreFileSizeLimit(document.signals);
+    ignoreBrokenPipe(document.signals);
+    console.display = {&documentOperations, &document};
+}
+
+void writeDocument(TextConsole& console, std::string_view bytes) {
+    writeToOutput(displayState<DocumentDisplay>(console.display).output, bytes.data(), bytes.size());
+}
+
+}  // namespace talwnd
