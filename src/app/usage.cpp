@@ -5,7 +5,7 @@
 namespace talwnd {
 
 std::string_view usageText() {
-    return "Usage: talwnd [--] [/H] [/A]\n"
+    return "Usage: talwnd [--json] [--] [/H] [/A]\n"
            "       talwnd --help | -h | --version\n"
            "\n"
            "Reads the Bimodem transfer log bimodem.log in the current directory, adds up\n"
@@ -31,6 +31,8 @@ std::string_view usageText() {
            "\n"
            "  --help, -h   show this text and exit\n"
            "  --version    show the version and exit\n"
+           "  --json       write the totals as one JSON object at the end instead of the\n"
+           "               summary, each figure's value and its text in the report files\n"
            "\n"
            "The manual tells more: man talwnd\n";
 }
