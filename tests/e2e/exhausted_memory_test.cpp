@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "speed/thread_plan.h"
+#include "support/generated_logs.h"
 #include "support/pseudo_terminal.h"
 #include "support/sanitized.h"
 #include "support/scratch_directory.h"
@@ -193,31 +194,11 @@ TEST(ExhaustedMemory, EveryAllocationOfASmallLogsRun) {
     expectEveryRefusalEndsCleanly();
 }
 
-// A plain file big enough for helper threads on a terminal and redirected,
-// where the machine has processors for them: transfers among many connect
-// lines, so that the stream stays small.
-std::string logForHelpers() {
-    std::string log;
-    char line[96];
-    for (int i = 0; log.size() < threadedStreamLogSize; ++i) {
-        if (i % 40 == 0) {
-            std::snprintf(line, sizeof line, "14:05:33 1 %c %8d %4d:%02d%7.1f FILE.ZIP\r\n", i % 3 ? 'R' : 'S',
-                          i * 977 % 900000, i % 7, i % 60, (i * 37 % 30000) / 10.0);
-            log += line;
-        } else if (i % 97 == 0) {
-            log += "14:09:12 0 s  Aborted: carrier lost\r\n";
-        } else {
-            log += "C Connect 14400/ARQ/V42BIS to THE DIGITAL DUNGEON\r\n";
-        }
-    }
-    return log;
-}
-
 TEST(ExhaustedMemory, EveryAllocationOfARunWithHelpers) {
     skipWhereTheShimCannotServe();
     if (::testing::Test::IsSkipped()) return;
     ScratchDirectory scratch;
-    writeFile("bimodem.log", logForHelpers());
+    writeFile("bimodem.log", sparseLog(threadedStreamLogSize));
     expectEveryRefusalEndsCleanly();
 }
 

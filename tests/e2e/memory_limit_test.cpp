@@ -8,32 +8,13 @@
 #include <filesystem>
 #include <string>
 
+#include "support/generated_logs.h"
 #include "support/run_talwnd.h"
 #include "support/sanitized.h"
 #include "support/scratch_directory.h"
 
 namespace talwnd::testing {
 namespace {
-
-// A plain file of 24 MiB, big enough for every kind of helper thread: a few
-// thousand transfers among many connect lines, so the stream stays small.
-std::string bigLog() {
-    std::string log;
-    const std::string connect = "C Connect 14400/ARQ/V42BIS to THE DIGITAL DUNGEON\r\n";
-    char line[96];
-    for (int i = 0; log.size() < (std::size_t{24} << 20); ++i) {
-        if (i % 40 == 0) {
-            std::snprintf(line, sizeof line, "14:05:33 1 %c %8d %4d:%02d%7.1f FILE.ZIP\r\n", i % 3 ? 'R' : 'S',
-                          i * 977 % 900000, i % 7, i % 60, (i * 37 % 30000) / 10.0);
-            log += line;
-        } else if (i % 97 == 0) {
-            log += "14:09:12 0 s  Aborted: carrier lost\r\n";
-        } else {
-            log += connect;
-        }
-    }
-    return log;
-}
 
 struct Outcome {
     RunResult result;
@@ -55,7 +36,8 @@ TEST(MemoryLimit, EveryRunEndsNormallyWithTheSameOutput) {
     if (sanitized) GTEST_SKIP() << "a sanitizer needs more address space than these limits";
     if (!talwndRunsNatively()) GTEST_SKIP() << "an emulator needs more address space than these limits";
     ScratchDirectory scratch;
-    writeFile("bimodem.log", bigLog());
+    // Big enough for every kind of helper thread.
+    writeFile("bimodem.log", sparseLog(std::size_t{24} << 20));
     const Outcome free = runWithReports(0);
     ASSERT_EQ(free.result.exitStatus, 0);
     ASSERT_FALSE(free.history.empty());

@@ -63,4 +63,21 @@ std::string longLog(bool failing, int transfers) {
     return failing ? log + "14:05:33 1 S    1E10    0:05 1650.5\r\n" : log;
 }
 
+std::string sparseLog(std::size_t size) {
+    std::string log;
+    char line[96];
+    for (int i = 0; log.size() < size; ++i) {
+        if (i % 40 == 0) {
+            std::snprintf(line, sizeof line, "14:05:33 1 %c %8d %4d:%02d%7.1f FILE.ZIP\r\n", i % 3 ? 'R' : 'S',
+                          i * 977 % 900000, i % 7, i % 60, (i * 37 % 30000) / 10.0);
+            log += line;
+        } else if (i % 97 == 0) {
+            log += "14:09:12 0 s  Aborted: carrier lost\r\n";
+        } else {
+            log += "C Connect 14400/ARQ/V42BIS to THE DIGITAL DUNGEON\r\n";
+        }
+    }
+    return log;
+}
+
 }  // namespace talwnd::testing

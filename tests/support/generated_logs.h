@@ -1,6 +1,7 @@
 #pragma once
 // Logs made for tests, the same bytes on every machine.
 
+#include <cstddef>
 #include <string>
 
 #include "support/random.h"
@@ -19,5 +20,10 @@ std::string hostileLog(Random& random, bool failures);
 // A log of `transfers` transfers, with aborts and a last line whose byte
 // field overflows where `failing`.
 std::string longLog(bool failing, int transfers = 5000);
+
+// A log of at least `size` bytes that is mostly connect lines, with a
+// transfer in every forty lines and an abort now and then: big enough for
+// helper threads while its redirected stream stays small.
+std::string sparseLog(std::size_t size);
 
 }  // namespace talwnd::testing
