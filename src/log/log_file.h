@@ -1,6 +1,7 @@
 #pragma once
-// The transfer log on disk: opening, reading blocks, closing. A refusal of
-// the system ends the run with the matching failure text.
+// The transfer log on disk: opening, reading blocks, closing, and what a
+// follow of the log watches. A refusal of the system ends the run with the
+// matching failure text.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,5 +32,39 @@ void closeLog(LogFile& log);
 // The log's size in bytes where it is a plain file on disk, whose reads never
 // wait for a writer (unlike a pipe or a terminal); nothing otherwise.
 std::optional<std::uint64_t> plainLogSize(LogFile log);
+
+// The file behind a descriptor or a path: the same identity is the same file.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+FileIdentity logIdentity(LogFile log);
+// The plain file that "bimodem.log" names now; nothing while the name is
+// missing (between a rename and the new file) or names no plain file.
+std::optional<FileIdentity> logPathIdentity();
+
+// Reads of a log that is not a plain file (a pipe) that never wait:
+// readLogBlockReady then gives nothing where the bytes have not come yet.
+void readLogWithoutWaiting(LogFile log);
+std::optional<std::size_t> readLogBlockReady(LogFile log, std::span<char> buffer);
+
+// Events of the log's file and of the directory that holds it (inotify),
+// which wake a follow: a write to the file, a name created, moved or
+// removed in the directory. Where the system refuses a watch (a limit
+// reached), the descriptor is -1 or the file goes unwatched, and the
+// follow sees the change at its next look by the clock.
+struct LogWatch {
+    int descriptor = -1;  // readable when events wait
+    int fileWatch = -1;
+};
+LogWatch startLogWatch();
+// Watches the file that the log's name leads to now, in place of the one
+// watched before.
+void watchLogFile(LogWatch& watch);
+// Reads the events that wait, so that the descriptor waits for new ones.
+void drainLogWatch(const LogWatch& watch);
+void stopLogWatch(LogWatch& watch);
 
 }  // namespace talwnd
