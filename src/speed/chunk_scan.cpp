@@ -1,6 +1,7 @@
 #include "speed/chunk_scan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <span>
 #include <system_error>
@@ -112,7 +113,21 @@ struct ChunkRecords {
         batch->dataEnd = true;
         endChunk();
     }
+    // The data ends at `offset` with the split's line cut off, which the
+    // reader that goes on keeps.
+    void endDataForReader(const LineSplit& split, std::uint64_t offset) {
+        batch->rest = split;
+        batch->restOffset = offset;
+        endData();
+    }
 };
+
+// A block as a scan that hands over splits it: up to its 1Ah, if it has one.
+std::span<const char> beforeEndMark(std::span<const char> block, bool& markMet) {
+    const void* const mark = std::memchr(block.data(), endOfData, block.size());
+    markMet = mark != nullptr;
+    return markMet ? block.first(static_cast<std::size_t>(static_cast<const char*>(mark) - block.data())) : block;
+}
 
 // A block of the log at `offset`; a stopped scan ends the worker here, so
 // that none reads on through a long line after the run has ended.
@@ -154,8 +169,11 @@ void scanChunk(ChunkScan& scan, ChunkWorker& worker, std::uint64_t chunk) {
             offset += block.size();
         }
     }
+    const bool handsOver = scan.end == ChunkScanEnd::handsOver;
     for (;;) {
         if (!block.empty()) {
+            bool markMet = false;
+            if (handsOver) block = beforeEndMark(block, markMet);
             lineStarts.blockOffset = offset;
             switch (splitBlock(split, block, lineStarts, records)) {
                 case SplitEnd::blockDone: break;
@@ -164,6 +182,10 @@ void scanChunk(ChunkScan& scan, ChunkWorker& worker, std::uint64_t chunk) {
                 case SplitEnd::taken: notNeededFrom(scan, offset); return records.endData();
             }
             offset += block.size();
+            if (markMet) {
+                notNeededFrom(scan, offset);
+                return records.endDataForReader(split, offset);
+            }
         }
         try {
             block = readBlock(scan, worker, offset);
@@ -173,6 +195,7 @@ void scanChunk(ChunkScan& scan, ChunkWorker& worker, std::uint64_t chunk) {
             return records.endData();
         }
         if (block.empty()) {
+            if (handsOver) return records.endDataForReader(split, offset);
             splitAtFileEnd(split, records);
             return records.endData();
         }
@@ -190,8 +213,10 @@ void workChunks(ChunkScan& scan, std::size_t index) {
 
 }  // namespace
 
-bool startChunkScan(ChunkScan& scan, LogFile log, std::size_t workerCount, ChunkScanSizes sizes) {
+bool startChunkScan(ChunkScan& scan, LogFile log, std::size_t workerCount, ChunkScanSizes sizes,
+                    ChunkScanEnd end) {
     scan.log = log;
+    scan.end = end;
     sizes.records = std::min<std::size_t>(sizes.records, std::size_t{1} << 16);  // places of 16 bits
     scan.sizes = sizes;
     scan.chunkCount = std::max<std::uint64_t>(1, (plainLogSize(log).value_or(0) + sizes.chunk - 1) / sizes.chunk);

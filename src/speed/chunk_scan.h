@@ -14,7 +14,8 @@
 // same, so a worker can follow it from there (scan_places.h), and so can
 // another thread that makes the refreshes in between again
 // (replayTransfers). Memory stays what is set up at start, however long the
-// log or its lines.
+// log or its lines. A scan that a follow reads on from hands over where the
+// data ends, the line cut off left in the split (log/log_tail.h).
 
 #include <atomic>
 #include <cstddef>
@@ -28,6 +29,7 @@
 #include "log/line_record.h"
 #include "log/log_file.h"
 #include "log/log_scanner.h"
+#include "log/log_tail.h"
 #include "log/transfer_totals.h"
 #include "speed/batch_ring.h"
 #include "speed/record_bounds.h"
@@ -42,6 +44,10 @@ struct RecordBatch {
     // With dataEnd: the scan fails, at the last record where that is marked
     // failed, else when the next line is read.
     std::optional<Failure> failure;
+    // With dataEnd, in a scan that hands over: the split where the data
+    // ends, at a 1Ah or the file's end, and the offset of that end.
+    LineSplit rest;
+    std::uint64_t restOffset = 0;
     RecordBounds bounds;  // of the records' completed transfers and aborts
     // The places of the first and the last completed transfer, where there
     // is one, and the aborts counted on the records after the first up to
@@ -83,9 +89,14 @@ struct ChunkScanSizes {
 // one read block).
 inline constexpr std::size_t maxChunkWorkers = 8;
 
+// Where the data ends, the line cut off is a line as in every scan, or is
+// left in the split for the reader that goes on from there.
+enum class ChunkScanEnd : std::uint8_t { countsLineCutOff, handsOver };
+
 struct ChunkScan {
     LogFile log;
     ChunkScanSizes sizes;
+    ChunkScanEnd end = ChunkScanEnd::countsLineCutOff;
     std::uint64_t chunkCount = 0;  // of the file's size at start; the last chunk reads on to the end
     std::unique_ptr<ChunkWorker[]> workers;
     std::size_t workerCount = 0;
@@ -100,7 +111,8 @@ struct ChunkScan {
 // Starts up to `workerCount` workers (at most maxChunkWorkers, at least one)
 // on the plain-file log, whose own file position stays untouched; false,
 // with nothing started, where the system refuses a thread or the memory.
-bool startChunkScan(ChunkScan& scan, LogFile log, std::size_t workerCount, ChunkScanSizes sizes = {});
+bool startChunkScan(ChunkScan& scan, LogFile log, std::size_t workerCount, ChunkScanSizes sizes = {},
+                    ChunkScanEnd end = ChunkScanEnd::countsLineCutOff);
 // Stops the workers wherever they are and joins them.
 void stopChunkScan(ChunkScan& scan);
 
@@ -157,10 +169,11 @@ void replayTransfers(TransferTotals& totals, std::span<const LineRecord> transfe
 // fail, what lies between its first and its last transfer is folded at once,
 // and `refreshFolded` is called in place of its refreshes with the totals
 // before the first transfer, the records from the first to the last
-// transfer, and the totals after the last.
+// transfer, and the totals after the last. Gives where the scan ended: for
+// a scan that hands over, the place that a LogTail reads on from.
 template <class Refresh, class BeforeBatch, class RefreshFolded>
-void foldChunkScan(ChunkScan& scan, TransferTotals& totals, Refresh&& refresh, BeforeBatch&& beforeBatch,
-                   RefreshFolded&& refreshFolded) {
+LogTail foldChunkScan(ChunkScan& scan, TransferTotals& totals, Refresh&& refresh, BeforeBatch&& beforeBatch,
+                      RefreshFolded&& refreshFolded) {
     RecordReader reader{scan};
     ScanPlace place = ScanPlace::top;
     while (takeRecordBatch(reader)) {
@@ -187,6 +200,8 @@ void foldChunkScan(ChunkScan& scan, TransferTotals& totals, Refresh&& refresh, B
             });
         }
     }
+    if (reader.batch == nullptr) return {.split = splitAtLogStart(), .place = place, .offset = 0};
+    return {.split = reader.batch->rest, .place = place, .offset = reader.batch->restOffset};
 }
 
 }  // namespace talwnd

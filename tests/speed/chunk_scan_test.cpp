@@ -276,6 +276,75 @@ TEST(ChunkScan, BoundsEveryBatchItFolds) {
     EXPECT_TRUE(foldWithinBounds(4, {}));
 }
 
+// A scan that hands over, and the reading on from where it ended: its
+// refreshes, and the tail to read on from.
+struct HandedOver {
+    Scanned scanned;
+    LogTail tail;
+
+    void readOn(LogFile log) {
+        std::vector<char> buffer(5);
+        const auto refresh = [&](const TransferTotals& totals) { scanned.refreshes.push_back(totals); };
+        readTail(
+            tail, scanned.totals, buffer,
+            [&](std::span<char> block, std::uint64_t offset) -> std::optional<std::size_t> {
+                return readLogBlockAt(log, block, offset);
+            },
+            refresh, [] {});
+    }
+    void end() {
+        endTail(tail, scanned.totals, [&](const TransferTotals& totals) { scanned.refreshes.push_back(totals); });
+    }
+};
+
+HandedOver scanHandingOver(LogFile log, std::size_t workers, ChunkScanSizes sizes) {
+    ChunkScan scan;
+    HandedOver handed;
+    resetTotals(handed.scanned.totals);
+    EXPECT_TRUE(startChunkScan(scan, log, workers, sizes, ChunkScanEnd::handsOver));
+    handed.tail = foldChunkScan(
+        scan, handed.scanned.totals,
+        [&](const TransferTotals& totals) { handed.scanned.refreshes.push_back(totals); },
+        [](const TransferTotals&, const RecordBounds&) { return false; },
+        [](const TransferTotals&, std::span<const LineRecord>, const TransferTotals&) {});
+    stopChunkScan(scan);
+    return handed;
+}
+
+// Where the data ends, at the file's end or a 1Ah anywhere, a scan that
+// hands over leaves the line cut off in the split, and its place and
+// offset are those of reading the log on one thread from its start: read on
+// from there, as the log grows over the 1Ah and past its end, it gives the
+// same refreshes, and at the end a whole scan's.
+TEST(ChunkScan, HandsOverWhereTheDataEnds) {
+    ScratchDirectory scratch;
+    Random random{4077};
+    for (int round = 0; round < 30; ++round) {
+        const std::string log = hostileLog(random, false);
+        const std::size_t at = random.below(static_cast<std::uint32_t>(log.size() + 1));
+        const bool marked = round % 3 != 0;
+        const std::string grown = hostileLog(random, false);
+        for (std::size_t chunk = 1; chunk <= 48; chunk += 1 + chunk / 8) {
+            writeFile("bimodem.log", marked ? log.substr(0, at) + "\x1A" + log.substr(at) : log);
+            LogFile file = openLog();
+            HandedOver alone;
+            alone.readOn(file);
+            HandedOver chunks = scanHandingOver(file, 1 + chunk % 4, tinySizes(chunk));
+            ASSERT_EQ(chunks.tail.offset, alone.tail.offset) << "log " << round << ", chunks of " << chunk;
+            ASSERT_TRUE(sameScan(alone.scanned, chunks.scanned)) << "log " << round << ", chunks of " << chunk;
+            // Written over the 1Ah, or appended.
+            writeFile("bimodem.log", (marked ? log.substr(0, at) : log) + grown);
+            alone.readOn(file);
+            chunks.readOn(file);
+            alone.end();
+            chunks.end();
+            closeLog(file);
+            ASSERT_TRUE(sameScan(alone.scanned, chunks.scanned)) << "log " << round << ", chunks of " << chunk;
+            ASSERT_TRUE(sameScan(scanOnOneThread(64), chunks.scanned)) << "log " << round << ", chunks of " << chunk;
+        }
+    }
+}
+
 // A log that cannot be read fails as on one thread, at the same step.
 TEST(ChunkScan, ReadFailureEndsTheFold) {
     ScratchDirectory scratch;
