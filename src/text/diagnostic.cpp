@@ -23,4 +23,15 @@ bool writeDiagnostic(std::initializer_list<std::string_view> parts) {
     return writeAll(STDERR_FILENO, line, length);
 }
 
+void holdNote(HeldNotes& notes, std::string_view message) {
+    for (std::size_t i = 0; i < notes.count; ++i)
+        if (notes.messages[i] == message) return;
+    if (notes.count < notes.messages.size()) notes.messages[notes.count++] = message;
+}
+
+void writeHeldNotes(HeldNotes& notes) {
+    for (std::size_t i = 0; i < notes.count; ++i) writeDiagnostic({notes.messages[i]});
+    notes.count = 0;
+}
+
 }  // namespace talwnd

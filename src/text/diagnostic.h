@@ -2,6 +2,7 @@
 // The one form of every line the program writes to standard error:
 // "talwnd: " and the message, then a line end.
 
+#include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
@@ -17,5 +18,17 @@ inline constexpr std::size_t diagnosticCapacity = 256;
 // nothing, so that it serves when memory is exhausted; safe in a signal
 // handler.
 bool writeDiagnostic(std::initializer_list<std::string_view> parts);
+
+// Messages held back from standard error while a display covers the
+// terminal, each one once, in the order they first came. They are the
+// program's own texts, which last for the whole run.
+struct HeldNotes {
+    std::array<std::string_view, 4> messages{};
+    std::size_t count = 0;
+};
+
+void holdNote(HeldNotes& notes, std::string_view message);
+// Writes each held message as a line of its own, and holds none any more.
+void writeHeldNotes(HeldNotes& notes);
 
 }  // namespace talwnd

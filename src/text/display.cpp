@@ -8,6 +8,7 @@ namespace {
 void nothing(TextConsole&) {}
 bool never(const TextConsole&) { return false; }
 int noRefusal(const TextConsole&) { return 0; }
+void dropped(TextConsole&, std::string_view) {}
 
 }  // namespace
 
@@ -21,6 +22,8 @@ const DisplayOperations modelOnlyDisplay{
     .awaitKey = nothing,
     .continueBelow = nothing,
     .refusal = noRefusal,
+    .note = dropped,
+    .redrawAll = nothing,
 };
 
 void updateDisplay(TextConsole& console) { console.display.operations->update(console); }
@@ -37,5 +40,11 @@ void continueBelowSummary(TextConsole& console) { console.display.operations->co
 bool keyWaitPossible(const TextConsole& console) { return console.display.operations->keyWaitPossible(console); }
 
 void awaitKeyPress(TextConsole& console) { console.display.operations->awaitKey(console); }
+
+void noteOnDisplay(TextConsole& console, std::string_view message) {
+    console.display.operations->note(console, message);
+}
+
+void redrawWholeDisplay(TextConsole& console) { console.display.operations->redrawAll(console); }
 
 }  // namespace talwnd

@@ -40,6 +40,15 @@ struct DisplayOperations {
     void (*continueBelow)(TextConsole& console);
     // The errno of the write the output refused, 0 where it took every byte.
     int (*refusal)(const TextConsole& console);
+    // A message for standard error (writeDiagnostic), one of the program's
+    // own texts: on a terminal held until the display closes, as the note
+    // of a terminal too small is, each message once; on a redirected
+    // stream written at once; on the model alone dropped.
+    void (*note)(TextConsole& console, std::string_view message);
+    // What the user sees is not known any more (a terminal may have
+    // discarded output not yet sent): the next update draws all of it.
+    // Nothing where the display shows no screen.
+    void (*redrawAll)(TextConsole& console);
 };
 
 // The screen model alone: every operation lands in the model, and updating
@@ -65,5 +74,7 @@ int closeDisplay(TextConsole& console);
 void continueBelowSummary(TextConsole& console);
 bool keyWaitPossible(const TextConsole& console);
 void awaitKeyPress(TextConsole& console);
+void noteOnDisplay(TextConsole& console, std::string_view message);
+void redrawWholeDisplay(TextConsole& console);
 
 }  // namespace talwnd

@@ -1,5 +1,7 @@
 #include "text/document_display.h"
 
+#include "text/diagnostic.h"
+
 namespace talwnd {
 namespace {
 
@@ -7,6 +9,9 @@ void nothing(TextConsole&) {}
 bool never(const TextConsole&) { return false; }
 
 void closeDocument(TextConsole& console) { giveSignalsBack(displayState<DocumentDisplay>(console.display).signals); }
+
+// Standard error is not the document: the message goes out now.
+void noteAtOnce(TextConsole&, std::string_view message) { writeDiagnostic({message}); }
 
 int documentRefusal(const TextConsole& console) {
     return displayState<DocumentDisplay>(console.display).output.refusal;
@@ -22,6 +27,8 @@ const DisplayOperations documentOperations{
     .awaitKey = nothing,
     .continueBelow = nothing,
     .refusal = documentRefusal,
+    .note = noteAtOnce,
+    .redrawAll = nothing,
 };
 
 }  // namespace

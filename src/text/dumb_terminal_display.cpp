@@ -25,7 +25,10 @@ void closeTerminal(TextConsole& console) {
     writeOut(terminal.output);
     releaseTerminal();
     giveSignalsBack(terminal.signals);
+    writeHeldNotes(terminal.notes);
 }
+
+void heldNote(TextConsole& console, std::string_view message) { holdNote(terminalOf(console).notes, message); }
 
 bool inputIsTerminal(const TextConsole& console) { return terminalOf(console).inputIsTerminal; }
 
@@ -60,6 +63,8 @@ const DisplayOperations asItComesOperations{
     .awaitKey = awaitKey,
     .continueBelow = nothing,
     .refusal = terminalRefusal,
+    .note = heldNote,
+    .redrawAll = nothing,
 };
 
 void continueBelow(TextConsole& console) { console.display.operations = &asItComesOperations; }
@@ -75,6 +80,8 @@ const DisplayOperations summaryOperations{
     .awaitKey = awaitKey,
     .continueBelow = continueBelow,
     .refusal = terminalRefusal,
+    .note = heldNote,
+    .redrawAll = nothing,
 };
 
 }  // namespace
@@ -96,6 +103,7 @@ void openDumbTerminalDisplay(TextConsole& console, DumbTerminalDisplay& terminal
     terminal.utf8 = utf8;
     openOutput(terminal.output, outputFd);
     terminal.signals = {};
+    terminal.notes = {};
     ignoreInterrupt(terminal.signals);
     ignoreFileSizeLimit(terminal.signals);
     // No cursor is ever placed for a signal (cursorOnSignal): one that ends

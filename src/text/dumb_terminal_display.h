@@ -11,6 +11,7 @@
 // interrupt the run and a signal that ends the process gives the terminal's
 // mode back first.
 
+#include "text/diagnostic.h"
 #include "text/display_output.h"
 #include "text/terminal_signals.h"
 #include "text/text_console.h"
@@ -24,6 +25,7 @@ struct DumbTerminalDisplay {
     bool utf8 = false;             // else the code page 437 bytes as they stand
     DisplayOutput output;
     TakenSignals signals;
+    HeldNotes notes;  // for standard error once the display is closed
 };
 
 // Whether the character set of the locale that the environment names for
@@ -35,7 +37,7 @@ bool localeIsUtf8();
 // first operation, writing UTF-8 where `utf8` is set; a key can be awaited
 // where `inputFd` is a terminal too. Closing the display (closeDisplay)
 // writes out what is left and gives the terminal's mode and the signals
-// back.
+// back; notes for standard error (noteOnDisplay) come after that.
 void openDumbTerminalDisplay(TextConsole& console, DumbTerminalDisplay& terminal, int inputFd, int outputFd,
                              bool utf8);
 

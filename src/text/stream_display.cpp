@@ -1,5 +1,7 @@
 #include "text/stream_display.h"
 
+#include "text/diagnostic.h"
+
 namespace talwnd {
 namespace {
 
@@ -37,6 +39,9 @@ int streamRefusal(const TextConsole& console) { return outputOf(console).refusal
 void nothing(TextConsole&) {}
 bool never(const TextConsole&) { return false; }
 
+// Standard error is not the stream: the message goes out now.
+void noteAtOnce(TextConsole&, std::string_view message) { writeDiagnostic({message}); }
+
 const DisplayOperations streamOperations{
     .text = streamText,
     .lineEnd = streamLineEnd,
@@ -47,6 +52,8 @@ const DisplayOperations streamOperations{
     .awaitKey = nothing,
     .continueBelow = nothing,
     .refusal = streamRefusal,
+    .note = noteAtOnce,
+    .redrawAll = nothing,
 };
 
 }  // namespace

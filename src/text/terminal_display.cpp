@@ -39,11 +39,12 @@ void updateTerminal(TextConsole& console) {
 
 void cleared(TextConsole& console) { terminalOf(console).view.clearFirst = true; }
 
-// The modes and signals back.
+// The modes and signals back, and the notes held till then.
 void giveTerminalBack(TerminalDisplay& terminal) {
     writeOut(terminal.output);
     releaseTerminal();
     giveSignalsBack(terminal.signals);
+    writeHeldNotes(terminal.notes);
 }
 
 // The display below a small terminal's summary, from leaveSummary on:
@@ -89,6 +90,10 @@ void nothing(TextConsole&) {}
 
 int terminalRefusal(const TextConsole& console) { return terminalOf(console).output.refusal; }
 
+void heldNote(TextConsole& console, std::string_view message) { holdNote(terminalOf(console).notes, message); }
+
+void redrawAll(TextConsole& console) { forgetTerminal(terminalOf(console).view); }
+
 const DisplayOperations belowSummaryOperations{
     .text = textBelowSummary,
     .lineEnd = lineEndBelowSummary,
@@ -99,6 +104,8 @@ const DisplayOperations belowSummaryOperations{
     .awaitKey = awaitKey,
     .continueBelow = nothing,
     .refusal = terminalRefusal,
+    .note = heldNote,
+    .redrawAll = nothing,
 };
 
 // The summary's end on a terminal too small for it: from now on text and
@@ -139,6 +146,8 @@ const DisplayOperations terminalOperations{
     .awaitKey = awaitKey,
     .continueBelow = continueBelow,
     .refusal = terminalRefusal,
+    .note = heldNote,
+    .redrawAll = redrawAll,
 };
 
 }  // namespace
@@ -148,6 +157,7 @@ void openTerminalDisplay(TextConsole& console, TerminalDisplay& terminal, int in
     terminal.inputIsTerminal = ::isatty(inputFd) == 1;
     openOutput(terminal.output, outputFd);
     terminal.signals = {};
+    terminal.notes = {};
     terminal.view = TerminalView{};
     terminal.view.colour = environmentValue(environ, "NO_COLOR").empty();
     measureTerminal(terminal.view, outputFd);

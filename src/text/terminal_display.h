@@ -6,6 +6,7 @@
 // not echoed, the cursor is hidden, Ctrl-C does not interrupt the run and a
 // signal that ends the process gives the terminal back first.
 
+#include "text/diagnostic.h"
 #include "text/display_output.h"
 #include "text/terminal_renderer.h"
 #include "text/terminal_signals.h"
@@ -20,6 +21,7 @@ struct TerminalDisplay {
     DisplayOutput output;
     TakenSignals signals;
     TerminalView view;
+    HeldNotes notes;  // for standard error once the display is closed
 };
 
 // Takes over the terminal on `outputFd` for the console, before its first
@@ -30,7 +32,8 @@ struct TerminalDisplay {
 // fresh row below what the terminal shows of it (continueBelowSummary, done
 // once, after which the display is that of the text below the summary), and
 // standard error gets a note that the summary needs 80 × 25, with the
-// terminal's size.
+// terminal's size. Notes for standard error (noteOnDisplay) come after the
+// display is closed, before that one.
 void openTerminalDisplay(TextConsole& console, TerminalDisplay& terminal, int inputFd, int outputFd);
 
 }  // namespace talwnd

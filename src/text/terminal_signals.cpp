@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "text/full_write.h"
 #include "text/pause.h"
@@ -29,11 +30,16 @@ struct TerminalRestore {
     volatile std::sig_atomic_t held = 0;       // from holdTerminal to releaseTerminal
     volatile std::sig_atomic_t cursorRow = 0;  // 0 until the first update: nothing to put back
     volatile std::sig_atomic_t cursorColumn = 1;
+    bool keysAtOnce = false;  // a follow reads the input's keys one by one
 };
 TerminalRestore terminalRestore;
 // Set on a resize or a return from suspension: measure the terminal again
 // and draw it anew.
 volatile std::sig_atomic_t disturbed = 0;
+// Set by SIGINT and SIGTERM during a follow, and by its "q".
+volatile std::sig_atomic_t followEnd = 0;
+// The terminal that a follow reads "q" from; -1 for none.
+int followKeysFd = -1;
 
 // Signals that end the process by default. SIGFPE is left alone: the
 // arithmetic reports its own faults. SIGXFSZ is ignored by every display, so
@@ -48,7 +54,24 @@ std::uint64_t bitOf(int signal) { return std::uint64_t{1} << signal; }
 termios runModeOf(termios mode) {
     mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
     mode.c_lflag |= NOFLSH;
+    if (terminalRestore.keysAtOnce) {
+        mode.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        mode.c_cc[VMIN] = 1;
+        mode.c_cc[VTIME] = 0;
+    }
     return mode;
+}
+
+// The run's mode on the held terminal, from the modes saved; the input's
+// too where a follow reads its keys (the same device, mostly, which then
+// gets the same mode twice). Safe in a signal handler.
+void takeRunMode() {
+    const termios run = runModeOf(terminalRestore.outputMode);
+    ::tcsetattr(terminalRestore.outputFd, TCSANOW, &run);
+    if (terminalRestore.keysAtOnce) {
+        const termios keys = runModeOf(terminalRestore.inputMode);
+        ::tcsetattr(terminalRestore.inputFd, TCSANOW, &keys);
+    }
 }
 
 // Whether this process may set the terminal's mode: from a background
@@ -109,14 +132,16 @@ void onSuspend(int) {
     setHandler(SIGTSTP, onSuspend);
     if (terminalRestore.held != 0 && terminalInForeground()) {
         ::tcgetattr(terminalRestore.outputFd, &terminalRestore.outputMode);
-        const termios run = runModeOf(terminalRestore.outputMode);
-        ::tcsetattr(terminalRestore.outputFd, TCSANOW, &run);
+        if (terminalRestore.keysAtOnce) ::tcgetattr(terminalRestore.inputFd, &terminalRestore.inputMode);
+        takeRunMode();
     }
     disturbed = 1;
     errno = savedErrno;
 }
 
 void onResize(int) { disturbed = 1; }
+
+void onFollowEnd(int) { followEnd = 1; }
 
 void claimSignal(TakenSignals& taken, int signal, void (*handler)(int)) {
     setHandler(signal, handler);
@@ -151,6 +176,7 @@ void holdTerminal(TakenSignals& taken, int inputFd, int outputFd, bool inputIsTe
     terminalRestore.cursorRow = 0;
     ::tcgetattr(outputFd, &terminalRestore.outputMode);
     terminalRestore.inputSaved = inputIsTerminal && ::tcgetattr(inputFd, &terminalRestore.inputMode) == 0;
+    terminalRestore.keysAtOnce = false;
     terminalRestore.held = 1;
     // Blocked while they are taken: see takeSignal.
     sigset_t taking;
@@ -164,8 +190,7 @@ void holdTerminal(TakenSignals& taken, int inputFd, int outputFd, bool inputIsTe
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     // The display needs this one whatever the run inherited.
     claimSignal(taken, SIGWINCH, onResize);
-    const termios run = runModeOf(terminalRestore.outputMode);
-    ::tcsetattr(outputFd, TCSANOW, &run);
+    takeRunMode();
     disturbed = 0;
 }
 
@@ -242,6 +267,72 @@ void releaseTerminal() {
     terminalRestore.held = 0;
     if (terminalRestore.inputSaved) ::tcsetattr(terminalRestore.inputFd, TCSANOW, &terminalRestore.inputMode);
     ::tcsetattr(terminalRestore.outputFd, TCSANOW, &terminalRestore.outputMode);
+}
+
+void endFollowOnRequest(TakenSignals& taken, int keysFd) {
+    followEnd = 0;
+    for (const int signal : {SIGINT, SIGTERM}) {
+        if ((taken.bits & bitOf(signal)) != 0) claimSignal(taken, signal, onFollowEnd);
+        else takeSignal(taken, signal, onFollowEnd);
+    }
+    followKeysFd = ::isatty(keysFd) == 1 ? keysFd : -1;
+    if (followKeysFd >= 0 && terminalRestore.held != 0 && terminalRestore.inputSaved &&
+        followKeysFd == terminalRestore.inputFd && terminalInForeground()) {
+        terminalRestore.keysAtOnce = true;
+        takeRunMode();
+    }
+}
+
+namespace {
+
+// As terminalInForeground, for the terminal the keys come from.
+bool keysInForeground() {
+    const pid_t group = ::tcgetpgrp(followKeysFd);
+    return group < 0 || group == ::getpgrp();
+}
+
+// The keys typed: "q" asks the follow to end, and a terminal that is gone
+// is read no more.
+void readKeys(short events) {
+    char keys[64];
+    const ssize_t got = (events & POLLIN) != 0 ? ::read(followKeysFd, keys, sizeof keys) : -1;
+    if (got > 0) {
+        if (std::memchr(keys, 'q', static_cast<std::size_t>(got)) != nullptr) followEnd = 1;
+        return;
+    }
+    if ((events & (POLLHUP | POLLERR | POLLNVAL)) != 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
+        followKeysFd = -1;
+}
+
+}  // namespace
+
+FollowWake awaitFollowWake(int eventFd, int milliseconds) {
+    // Blocked until the poll, which lets them in: one that comes before it
+    // is not lost in between.
+    sigset_t blocked;
+    sigset_t before;
+    sigemptyset(&blocked);
+    for (const int signal : {SIGINT, SIGTERM, SIGWINCH, SIGTSTP}) sigaddset(&blocked, signal);
+    ::sigprocmask(SIG_BLOCK, &blocked, &before);
+    FollowWake wake = FollowWake::endAsked;
+    if (followEnd == 0) {
+        pollfd waited[2];
+        nfds_t count = 0;
+        if (eventFd >= 0) waited[count++] = {eventFd, POLLIN, 0};
+        const bool keys = followKeysFd >= 0 && keysInForeground();
+        if (keys) waited[count++] = {followKeysFd, POLLIN, 0};
+        const timespec limit{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1'000'000};
+        const int found = ::ppoll(waited, count, milliseconds < 0 ? nullptr : &limit, &before);
+        if (found == 0) wake = FollowWake::timedOut;
+        else if (found < 0) wake = FollowWake::disturbed;
+        else {
+            if (keys && waited[count - 1].revents != 0) readKeys(waited[count - 1].revents);
+            wake = eventFd >= 0 && waited[0].revents != 0 ? FollowWake::event : FollowWake::disturbed;
+        }
+        if (followEnd != 0) wake = FollowWake::endAsked;
+    }
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    return wake;
 }
 
 }  // namespace talwnd

@@ -9,6 +9,9 @@
 // The handlers are installed with SA_RESTART, so most calls go on by
 // themselves after one; sleeps and polls never restart, and the code around
 // them goes on after an interruption itself.
+//
+// A follow of the log (it reads the log as it grows) is ended on request
+// instead: by SIGINT, SIGTERM or "q" on the terminal, which its wait sees.
 
 #include <cstdint>
 
@@ -46,5 +49,25 @@ void awaitOneKey(int inputFd);
 // The saved modes back; before giveSignalsBack, so that a signal that ends
 // the run between the two still finds the terminal as it was.
 void releaseTerminal();
+
+// From now on SIGINT (Ctrl-C) and SIGTERM ask a follow to end, and so does
+// "q" typed on `keysFd` where that is a terminal: the keys of a held
+// terminal arrive one by one from then on, those of another terminal line
+// by line. The signals are taken where the run took them or they have
+// their default handling; one ignored when the run started stays ignored.
+void endFollowOnRequest(TakenSignals& taken, int keysFd);
+
+enum class FollowWake : std::uint8_t {
+    endAsked,   // by a signal or a key, now or before
+    event,      // the descriptor waited on is readable
+    disturbed,  // another signal the run handles, or another key: the display may need drawing anew
+    timedOut,
+};
+
+// Waits until `eventFd` is readable (none where -1), `milliseconds` have
+// passed (none where -1), or a signal or key comes, and nothing else: the
+// keys, only while the run is in the terminal's foreground, since a read
+// from the background would stop it.
+FollowWake awaitFollowWake(int eventFd, int milliseconds);
 
 }  // namespace talwnd

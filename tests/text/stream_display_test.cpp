@@ -121,5 +121,25 @@ TEST(RedirectedOutput, CtrlCIsIgnoredFromOpenToClose) {
     ::close(pipeEnds[1]);
 }
 
+// Standard error is not the stream: a note goes there at once, each time.
+TEST(RedirectedOutput, NotesGoToStandardErrorAtOnce) {
+    int streamEnds[2];
+    int errorEnds[2];
+    ASSERT_EQ(::pipe(streamEnds), 0);
+    ASSERT_EQ(::pipe(errorEnds), 0);
+    Console c;
+    c.open(streamEnds[1]);
+    const int savedError = ::dup(2);
+    ::dup2(errorEnds[1], 2);
+    noteOnDisplay(c.console, "once");
+    noteOnDisplay(c.console, "once");
+    ::dup2(savedError, 2);
+    ::close(savedError);
+    EXPECT_EQ(drain(errorEnds[0]), "talwnd: once\ntalwnd: once\n");
+    closeDisplay(c.console);
+    EXPECT_EQ(drain(streamEnds[0]), "") << "nothing on the stream";
+    for (const int end : {streamEnds[0], streamEnds[1], errorEnds[0], errorEnds[1]}) ::close(end);
+}
+
 }  // namespace
 }  // namespace talwnd

@@ -17,6 +17,7 @@
 #include "support/pseudo_terminal.h"
 #include "support/terminal_emulator.h"
 #include "text/cp437.h"
+#include "text/diagnostic.h"
 
 namespace talwnd {
 namespace {
@@ -199,6 +200,56 @@ TEST(TerminalOutput, SmallTerminalEndsOnAFreshRowBelowTheSummaryAndSaysSo) {
         EXPECT_EQ(rowText(run.terminal, frameEnd), c.rows > 19 ? "     \u255A\u2550" : "     \u2551")
             << name << ": the frame stays whole";
     }
+}
+
+// Notes for standard error wait for the close, each once, before the note
+// of a terminal too small: a line written meanwhile comes first.
+TEST(TerminalOutput, NotesWaitUntilTheDisplayCloses) {
+    Pty pty(20, 60);
+    int errorPipe[2];
+    ASSERT_EQ(::pipe(errorPipe), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(errorPipe[1], 2);
+        ::close(errorPipe[0]);
+        Console c;
+        c.open(pty.program, pty.program);
+        drawSomething(c.console);
+        noteOnDisplay(c.console, "first");
+        noteOnDisplay(c.console, "second");
+        noteOnDisplay(c.console, "first");
+        writeDiagnostic({"meanwhile"});
+        closeDisplay(c.console);
+        ::_exit(0);
+    }
+    ::close(errorPipe[1]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(drain(errorPipe[0]),
+              "talwnd: meanwhile\ntalwnd: first\ntalwnd: second\n"
+              "talwnd: the summary needs 80 x 25; this terminal is 60 x 20\n");
+    ::close(errorPipe[0]);
+    drain(pty.user);
+}
+
+// After redrawWholeDisplay the next update draws every cell again, as on a
+// terminal that has lost what it was sent; without it, an update with
+// nothing new sends nothing.
+TEST(TerminalOutput, RedrawAllDrawsEveryCellAgain) {
+    Pty pty(25, 80);
+    Console c;
+    c.open(pty.program, pty.program);
+    drawSomething(c.console);
+    updateDisplay(c.console);
+    drain(pty.user);
+    updateDisplay(c.console);
+    EXPECT_EQ(drain(pty.user), "");
+    redrawWholeDisplay(c.console);
+    updateDisplay(c.console);
+    testing::TerminalEmulator terminal(25, 80);
+    feed(terminal, drain(pty.user));
+    expectShows(terminal, c.console);
+    EXPECT_TRUE(terminal.unknown.empty());
+    closeDisplay(c.console);
 }
 
 TEST(TerminalOutput, LargeEnoughTerminalIgnoresTheCallForAFreshRow) {
