@@ -14,6 +14,7 @@
 #include "text/dumb_terminal_display.h"
 #include "text/stream_display.h"
 #include "text/terminal_display.h"
+#include "text/terminal_signals.h"
 
 namespace talwnd {
 namespace {
@@ -21,19 +22,42 @@ namespace {
 void openNothing(TextConsole&) {}
 
 // The displays of a run: large, and one for the whole run.
-void openTerminal(TextConsole& console) {
+TerminalDisplay& theTerminal() {
     static TerminalDisplay terminal;
-    openTerminalDisplay(console, terminal, STDIN_FILENO, STDOUT_FILENO);
+    return terminal;
 }
+DumbTerminalDisplay& theDumbTerminal() {
+    static DumbTerminalDisplay terminal;
+    return terminal;
+}
+StreamDisplay& theStream() {
+    static StreamDisplay stream;
+    return stream;
+}
+
+void openTerminal(TextConsole& console) { openTerminalDisplay(console, theTerminal(), STDIN_FILENO, STDOUT_FILENO); }
 
 void openDumbTerminal(TextConsole& console) {
-    static DumbTerminalDisplay terminal;
-    openDumbTerminalDisplay(console, terminal, STDIN_FILENO, STDOUT_FILENO, localeIsUtf8());
+    openDumbTerminalDisplay(console, theDumbTerminal(), STDIN_FILENO, STDOUT_FILENO, localeIsUtf8());
 }
 
-void openStream(TextConsole& console) {
-    static StreamDisplay stream;
-    openStreamDisplay(console, stream, STDOUT_FILENO);
+void openStream(TextConsole& console) { openStreamDisplay(console, theStream(), STDOUT_FILENO); }
+
+// A follow ends on request, "q" read from the standard input where that is
+// a terminal.
+void openFollowedTerminal(TextConsole& console) {
+    openTerminal(console);
+    endFollowOnRequest(theTerminal().signals, STDIN_FILENO);
+}
+
+void openFollowedDumbTerminal(TextConsole& console) {
+    openDumbTerminal(console);
+    endFollowOnRequest(theDumbTerminal().signals, STDIN_FILENO);
+}
+
+void openFollowedStream(TextConsole& console) {
+    openStream(console);
+    endFollowOnRequest(theStream().signals, STDIN_FILENO);
 }
 
 // The JSON object is the run's one output.
@@ -105,6 +129,12 @@ void onStream(LiveSummary& live, const TransferTotals& totals) {
 
 bool foldsAtOnce(LiveSummary&, const TransferTotals&, const RecordBounds&) { return true; }
 
+// Written out at the display's pace, as a terminal is brought up to date.
+void pacedOnStream(LiveSummary& live, const TransferTotals& totals) {
+    onStream(live, totals);
+    if (clockDue(live.pace)) keepDisplayPaced(live);
+}
+
 void queuedOnStream(LiveSummary& live, const TransferTotals& totals) {
     setColour(live.console, figureColour, 0, 0);
     queueRefresh(live.console, *live.refreshWorkers, totals);
@@ -132,6 +162,8 @@ const DisplayKind modelOnlyKind{
     .reportFailure = reportFailure,
     .redirected = false,
     .withRefreshWorkers = nullptr,
+    .follows = false,
+    .followed = nullptr,
 };
 
 const DisplayKind terminalKind{
@@ -145,6 +177,8 @@ const DisplayKind terminalKind{
     .reportFailure = reportFailure,
     .redirected = false,
     .withRefreshWorkers = nullptr,
+    .follows = false,
+    .followed = &followedTerminalKind,
 };
 
 const DisplayKind dumbTerminalKind{
@@ -158,6 +192,8 @@ const DisplayKind dumbTerminalKind{
     .reportFailure = reportFailure,
     .redirected = false,
     .withRefreshWorkers = nullptr,
+    .follows = false,
+    .followed = &followedDumbTerminalKind,
 };
 
 const DisplayKind streamKind{
@@ -171,6 +207,8 @@ const DisplayKind streamKind{
     .reportFailure = reportFailure,
     .redirected = true,
     .withRefreshWorkers = &streamWithRefreshWorkersKind,
+    .follows = false,
+    .followed = &followedStreamKind,
 };
 
 const DisplayKind streamWithRefreshWorkersKind{
@@ -184,6 +222,53 @@ const DisplayKind streamWithRefreshWorkersKind{
     .reportFailure = reportFailure,
     .redirected = true,
     .withRefreshWorkers = nullptr,
+    .follows = false,
+    .followed = nullptr,
+};
+
+const DisplayKind followedTerminalKind{
+    .open = openFollowedTerminal,
+    .refresh = onTerminal,
+    .catchUp = terminalCatchUp,
+    .beforeBatch = terminalBeforeBatch,
+    .refreshFolded = lastOnTerminal,
+    .summaryAtEnd = shownAlready,
+    .summaryAfterReports = nothingFollows,
+    .reportFailure = reportFailure,
+    .redirected = false,
+    .withRefreshWorkers = nullptr,
+    .follows = true,
+    .followed = nullptr,
+};
+
+const DisplayKind followedDumbTerminalKind{
+    .open = openFollowedDumbTerminal,
+    .refresh = unseen,
+    .catchUp = nothingWaits,
+    .beforeBatch = foldsAtOnce,
+    .refreshFolded = unseenFolded,
+    .summaryAtEnd = historyLinesAtEnd,
+    .summaryAfterReports = nothingFollows,
+    .reportFailure = reportFailure,
+    .redirected = false,
+    .withRefreshWorkers = nullptr,
+    .follows = true,
+    .followed = nullptr,
+};
+
+const DisplayKind followedStreamKind{
+    .open = openFollowedStream,
+    .refresh = pacedOnStream,
+    .catchUp = nothingWaits,
+    .beforeBatch = foldsAtOnce,
+    .refreshFolded = eachRefresh<pacedOnStream>,
+    .summaryAtEnd = shownAlready,
+    .summaryAfterReports = nothingFollows,
+    .reportFailure = reportFailure,
+    .redirected = true,
+    .withRefreshWorkers = nullptr,
+    .follows = true,
+    .followed = nullptr,
 };
 
 // No refresh workers: nothing is redirected refresh by refresh.
@@ -198,6 +283,8 @@ const DisplayKind jsonKind{
     .reportFailure = jsonFailureReport,
     .redirected = false,
     .withRefreshWorkers = nullptr,
+    .follows = false,
+    .followed = nullptr,
 };
 
 void bringDisplayUpToDate(LiveSummary& live) {

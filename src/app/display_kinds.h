@@ -19,6 +19,10 @@
 //   report files, or is the failure report, and nothing else is written.
 // Before a read of the log that may wait, the run brings the display up to
 // date; between reads that do not, it keeps to the pace.
+// Each has a kind of its own for a follow of the log as it grows, which
+// SIGINT, SIGTERM and "q" on the terminal end; its redirected stream is
+// written out at the display's pace while the log is read, so that a
+// reader of a pipe sees each refresh soon after its line has come.
 
 #include <span>
 #include <string_view>
@@ -64,6 +68,10 @@ struct DisplayKind {
     bool redirected;
     // The kind to take once refresh workers run; none where they never pay.
     const DisplayKind* withRefreshWorkers;
+    // The run follows the log as it grows (follow.h).
+    bool follows;
+    // The kind for a follow; none for a kind that follows already.
+    const DisplayKind* followed;
 };
 
 extern const DisplayKind modelOnlyKind;
@@ -72,6 +80,9 @@ extern const DisplayKind dumbTerminalKind;
 extern const DisplayKind streamKind;
 extern const DisplayKind streamWithRefreshWorkersKind;
 extern const DisplayKind jsonKind;
+extern const DisplayKind followedTerminalKind;
+extern const DisplayKind followedDumbTerminalKind;
+extern const DisplayKind followedStreamKind;
 
 // The summary as this run shows it live.
 struct LiveSummary {

@@ -54,11 +54,13 @@ int main(int argc, char** argv) {
     if (options.version) return printed("talwnd " TALWND_VERSION "\n");
     // The display, decided once for the whole run: JSON where asked for;
     // else the terminal where the standard output is one, text alone where
-    // TERM says it is dumb, else the redirected stream.
-    const DisplayKind& kind = options.json                                  ? jsonKind
-                              : ::isatty(STDOUT_FILENO) != 1                ? streamKind
-                              : environmentValue(environ, "TERM") == "dumb" ? dumbTerminalKind
-                                                                            : terminalKind;
+    // TERM says it is dumb, else the redirected stream; each of them
+    // following the log where asked and able to.
+    const DisplayKind& shown = options.json                                  ? jsonKind
+                               : ::isatty(STDOUT_FILENO) != 1                ? streamKind
+                               : environmentValue(environ, "TERM") == "dumb" ? dumbTerminalKind
+                                                                             : terminalKind;
+    const DisplayKind& kind = options.follow && shown.followed != nullptr ? *shown.followed : shown;
     TextConsole console;
     kind.open(console);
     int status = 0;

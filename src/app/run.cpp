@@ -1,5 +1,7 @@
 #include "app/run.h"
 
+#include "app/follow.h"
+
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -9,6 +11,7 @@
 #include "cmdline/switch_scan.h"
 #include "log/log_file.h"
 #include "log/log_scanner.h"
+#include "log/log_tail.h"
 #include "report/ansi_file.h"
 #include "report/history_file.h"
 #include "report/report_texts.h"
@@ -58,7 +61,7 @@ struct Helpers {
 // Helpers are optional. Where the system refuses one of them, its thread or
 // its memory, every helper stops and the run is made on this thread alone:
 // that needs nothing the run does not already have.
-void startHelpers(Helpers& helpers, const ThreadPlan& plan, LogFile log) {
+void startHelpers(Helpers& helpers, const ThreadPlan& plan, LogFile log, ChunkScanEnd end) {
     if (!plan.any()) return;
     try {
         if (plan.refreshWorkers != 0) {
@@ -66,7 +69,7 @@ void startHelpers(Helpers& helpers, const ThreadPlan& plan, LogFile log) {
             if (helpers.refreshes.workerCount != plan.refreshWorkers) return helpers.stop();
         }
         if (plan.scanWorkers != 0) {
-            helpers.scanning = startChunkScan(helpers.scan, log, plan.scanWorkers);
+            helpers.scanning = startChunkScan(helpers.scan, log, plan.scanWorkers, {}, end);
             if (!helpers.scanning) return helpers.stop();
         }
     } catch (const std::bad_alloc&) {
@@ -93,6 +96,8 @@ void run(TextConsole& console, const DisplayKind& kind, const char* const* envir
     TransferTotals totals;
     resetTotals(totals);
     clearScreen(console);
+    // A follow keeps the frame's date for the report files; a run reads the
+    // date anew at each.
     const ShortText frameDate = dateText(localDateToday());
     drawFrame(console, frameDate.view());
     LiveSummary live{.console = console, .kind = &kind, .summary = {}, .pace = {}};
@@ -110,15 +115,20 @@ void run(TextConsole& console, const DisplayKind& kind, const char* const* envir
     const std::size_t bufferSize = readBufferSize(shape.plainLogSize);
     const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
     Helpers helpers;
-    startHelpers(helpers, planThreads(shape), log.file);
+    ThreadPlan plan = planThreads(shape);
+    if (kind.withRefreshWorkers == nullptr) plan.refreshWorkers = 0;
+    startHelpers(helpers, plan, log.file,
+                 kind.follows ? ChunkScanEnd::handsOver : ChunkScanEnd::countsLineCutOff);
     if (helpers.refreshes.workerCount != 0 && kind.withRefreshWorkers != nullptr) {
         live.kind = kind.withRefreshWorkers;
         live.refreshWorkers = &helpers.refreshes;
     }
     const auto refresh = [&](const TransferTotals& current) { refreshSummary(live, current); };
+    // Where the first read ends, for a follow.
+    LogTail tail;
     try {
         if (helpers.scanning) {
-            foldChunkScan(
+            tail = foldChunkScan(
                 helpers.scan, totals, refresh,
                 [&](const TransferTotals& start, const RecordBounds& batch) {
                     return live.kind->beforeBatch(live, start, batch);
@@ -126,21 +136,24 @@ void run(TextConsole& console, const DisplayKind& kind, const char* const* envir
                 [&](const TransferTotals& before, std::span<const LineRecord> transfers, const TransferTotals& after) {
                     live.kind->refreshFolded(live, before, transfers, after);
                 });
-        } else {
+        } else if (!kind.follows) {
+            // A follow reads the log from its start on this thread itself.
             scanLog(
                 totals, {buffer.get(), bufferSize},
                 [&](std::span<char> block) { return readLogBlockShown(live, log.file, block); }, refresh);
         }
+        // The refreshes the workers made are written before they stop.
+        writeRefreshes(live);
+        helpers.stop();
+        if (kind.follows) followLog(live, totals, log.file, tail, {buffer.get(), bufferSize}, frameDate.view());
     } catch (const Failure&) {
         bringDisplayUpToDate(live);  // the failure report follows the last refresh
         throw;
     }
-    // The refreshes the workers made are written before they stop.
-    writeRefreshes(live);
-    helpers.stop();
     closeLog(log.file);
+    const auto reportDate = [&] { return kind.follows ? frameDate : dateText(localDateToday()); };
     const ReportTexts texts = buildReportTexts(totals);
-    live.kind->summaryAtEnd(live, texts, dateText(localDateToday()).view());
+    live.kind->summaryAtEnd(live, texts, reportDate().view());
     placeCursor(console, 21, 1);
     CommandLineBuffer command;
     scanSwitches(commandText(findEnvironmentValue(environment, "CMDLINE"), operands, command), [&](Report report) {
@@ -148,8 +161,8 @@ void run(TextConsole& console, const DisplayKind& kind, const char* const* envir
         bringDisplayUpToDate(live);
         // No default: a report kind without its case is a compiler warning.
         switch (report) {
-            case Report::history: appendHistoryBlock(console, texts, dateText(localDateToday()).view()); return;
-            case Report::ansiScreen: appendAnsiScreen(texts, dateText(localDateToday()).view()); return;
+            case Report::history: appendHistoryBlock(console, texts, reportDate().view()); return;
+            case Report::ansiScreen: appendAnsiScreen(texts, reportDate().view()); return;
         }
     });
     live.kind->summaryAfterReports(live, totals, texts, frameDate.view());
