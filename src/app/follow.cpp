@@ -36,6 +36,9 @@ void followLog(LiveSummary& live, TransferTotals& totals, LogFile& file, const L
         noteOnDisplay(live.console, why == StartOver::shorter ? shorterLogNote : replacedLogNote);
         resetTotals(totals);
         live.summary = {};
+        // Cleared in the colours the console starts with, as at the run's start.
+        const Screen atStart;
+        setColour(live.console, atStart.foreground, atStart.background, 0);
         clearScreen(live.console);
         drawFrame(live.console, date);
     };
@@ -54,6 +57,8 @@ void followLog(LiveSummary& live, TransferTotals& totals, LogFile& file, const L
         if (wake == FollowWake::event) drainLogWatch(log.watch);
     }
     endTail(log.tail, totals, refresh);
+    // On the model before the cursor goes below the frame, as after a scan.
+    writeRefreshes(live);
     redrawWholeDisplay(live.console);
 }
 
