@@ -48,6 +48,8 @@ void followLog(LiveSummary& live, TransferTotals& totals, LogFile& file, const L
         // A pipe's data ends where its writer ends it, or at a 1Ah.
         if (!log.plain && end != TailEnd::nothingAtHand) break;
         bringDisplayUpToDate(live);
+        // Nobody sees the summary any more (a pipe's reader went away).
+        if (outputRefusal(live.console) != 0) break;
         const FollowWake wake = log.plain ? awaitFollowWake(log.watch.descriptor, lookMilliseconds)
                                           : awaitFollowWake(log.file.descriptor, -1);
         if (wake == FollowWake::endAsked) {

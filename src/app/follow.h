@@ -6,7 +6,8 @@
 // to look at the file, and the display's pace stops meanwhile. A rotation
 // or a truncation starts the summary over with the new file (followed_log.h),
 // redrawn, with a note that says so. The follow ends on request (SIGINT,
-// SIGTERM, "q" on the terminal) or at a pipe's writer's end; the line cut
+// SIGTERM, "q" on the terminal), at a pipe's writer's end, or where the
+// output takes no more bytes (its reader went away); the line cut
 // off then counts, and the display is drawn whole again, so that the run
 // ends as a normal run over the file as it then is.
 

@@ -44,10 +44,6 @@ struct RecordBatch {
     // With dataEnd: the scan fails, at the last record where that is marked
     // failed, else when the next line is read.
     std::optional<Failure> failure;
-    // With dataEnd, in a scan that hands over: the split where the data
-    // ends, at a 1Ah or the file's end, and the offset of that end.
-    LineSplit rest;
-    std::uint64_t restOffset = 0;
     RecordBounds bounds;  // of the records' completed transfers and aborts
     // The places of the first and the last completed transfer, where there
     // is one, and the aborts counted on the records after the first up to
@@ -62,6 +58,11 @@ struct RecordBatch {
     // the scan's place block.
     std::uint16_t* uploadPlaces = nullptr;
     std::uint16_t* downloadPlaces = nullptr;
+    // With dataEnd, in a scan that hands over: the split where the data
+    // ends, at a 1Ah or the file's end, and the offset of that end. Last,
+    // apart from what the fold reads of every batch.
+    LineSplit rest;
+    std::uint64_t restOffset = 0;
 };
 
 // Batches a worker's ring holds: one is filled while the fold takes the

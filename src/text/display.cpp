@@ -45,6 +45,8 @@ void noteOnDisplay(TextConsole& console, std::string_view message) {
     console.display.operations->note(console, message);
 }
 
+int outputRefusal(const TextConsole& console) { return console.display.operations->refusal(console); }
+
 void redrawWholeDisplay(TextConsole& console) { console.display.operations->redrawAll(console); }
 
 }  // namespace talwnd

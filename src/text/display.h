@@ -75,6 +75,9 @@ void continueBelowSummary(TextConsole& console);
 bool keyWaitPossible(const TextConsole& console);
 void awaitKeyPress(TextConsole& console);
 void noteOnDisplay(TextConsole& console, std::string_view message);
+// The errno of the write the output refused so far, 0 where it took every
+// byte: it takes no more.
+int outputRefusal(const TextConsole& console);
 void redrawWholeDisplay(TextConsole& console);
 
 }  // namespace talwnd

@@ -97,12 +97,12 @@ NormalScreen normalScreen(const std::string& log) {
 
 // talwnd following the log in the current directory, started with
 // `arguments`, its standard input from /dev/null, its standard output to
-// the file "stream" and its standard error to "note", with SIGINT and
-// SIGTERM at their default handling.
+// the file "stream" (or to `outputFd`) and its standard error to "note",
+// with SIGINT and SIGTERM at their default handling.
 struct RedirectedFollow {
     pid_t pid = -1;
 
-    explicit RedirectedFollow(std::vector<std::string> arguments) {
+    explicit RedirectedFollow(std::vector<std::string> arguments, int outputFd = -1) {
         arguments.insert(arguments.begin(), {TALWND_BINARY, "--follow"});
         std::vector<char*> argv;
         for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -113,7 +113,7 @@ struct RedirectedFollow {
             signal(SIGINT, SIG_DFL);
             signal(SIGTERM, SIG_DFL);
             dup2(open("/dev/null", O_RDONLY), 0);
-            dup2(open("stream", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+            dup2(outputFd >= 0 ? outputFd : open("stream", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
             dup2(open("note", O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
             execve(TALWND_BINARY, argv.data(), envp);
             _exit(127);
@@ -123,6 +123,9 @@ struct RedirectedFollow {
     // signal that ended it.
     int endWith(int signal) {
         kill(pid, signal);
+        return ended();
+    }
+    int ended() {
         int status = 0;
         waitpid(pid, &status, 0);
         pid = -1;
@@ -220,6 +223,27 @@ TEST(RedirectedFollow, SigtermEndsItAndAFifoEndsWithItsWriter) {
     follow.pid = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer's end ends the run";
     EXPECT_EQ(readFile("stream"), normalRun(upload + download.substr(0, 10)).stream);
+}
+
+// A reader of the stream that goes away ends the follow at its next
+// refresh, as a normal run's end, report files and all.
+TEST(RedirectedFollow, EndsWhenTheReaderOfItsPipeGoesAway) {
+    ScratchDirectory scratch;
+    writeFile("bimodem.log", upload);
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);  // the follow holds its writing end alone
+    RedirectedFollow follow({"/H"}, ends[1]);
+    close(ends[1]);
+    const std::string first = normalRun(upload).stream;
+    std::string read;
+    char bytes[4096];
+    for (ssize_t got; read.size() < first.size() && (got = ::read(ends[0], bytes, sizeof bytes)) > 0;)
+        read.append(bytes, static_cast<std::size_t>(got));
+    EXPECT_EQ(read, first);
+    close(ends[0]);
+    append(download);
+    EXPECT_EQ(follow.ended(), 0);
+    EXPECT_EQ(readFile("talwnd.his"), normalRun(upload + download, {"/H"}).history);
 }
 
 // A log above every size from which a run takes helper threads: the scan's
