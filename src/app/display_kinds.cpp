@@ -61,9 +61,16 @@ void openFollowedStream(TextConsole& console) {
 }
 
 // The JSON object is the run's one output.
-void openJson(TextConsole& console) {
+DocumentDisplay& theDocument() {
     static DocumentDisplay document;
-    openDocumentDisplay(console, document, STDOUT_FILENO);
+    return document;
+}
+
+void openJson(TextConsole& console) { openDocumentDisplay(console, theDocument(), STDOUT_FILENO); }
+
+void openFollowedJson(TextConsole& console) {
+    openJson(console);
+    endFollowOnRequest(theDocument().signals, STDIN_FILENO);
 }
 
 void nothingWaits(LiveSummary&) {}
@@ -72,9 +79,20 @@ void shownAlready(LiveSummary&, const ReportTexts&, std::string_view) {}
 
 void nothingFollows(LiveSummary&, const TransferTotals&, const ReportTexts&, std::string_view) {}
 
+// The display is brought up to date on its own.
+void shownAlone(LiveSummary&, const TransferTotals&, std::string_view) {}
+
 void jsonAfterReports(LiveSummary& live, const TransferTotals& totals, const ReportTexts& texts,
                       std::string_view date) {
     writeDocument(live.console, jsonSummary(totals, texts, date));
+}
+
+// JSON Lines: an object where the totals changed since the last one, or
+// none was written since the start or a start-over.
+void jsonWhileFollowing(LiveSummary& live, const TransferTotals& totals, std::string_view date) {
+    if (live.shownWhileFollowing && changedTotals(*live.shownWhileFollowing, totals) == 0) return;
+    live.shownWhileFollowing = totals;
+    writeDocument(live.console, jsonSummary(totals, buildReportTexts(totals), date));
 }
 
 void jsonFailureReport(TextConsole& console, const Failure& failure) {
@@ -160,6 +178,7 @@ const DisplayKind modelOnlyKind{
     .summaryAtEnd = shownAlready,
     .summaryAfterReports = nothingFollows,
     .reportFailure = reportFailure,
+    .summaryWhileFollowing = shownAlone,
     .redirected = false,
     .withRefreshWorkers = nullptr,
     .follows = false,
@@ -175,6 +194,7 @@ const DisplayKind terminalKind{
     .summaryAtEnd = shownAlready,
     .summaryAfterReports = nothingFollows,
     .reportFailure = reportFailure,
+    .summaryWhileFollowing = shownAlone,
     .redirected = false,
     .withRefreshWorkers = nullptr,
     .follows = false,
@@ -190,6 +210,7 @@ const DisplayKind dumbTerminalKind{
     .summaryAtEnd = historyLinesAtEnd,
     .summaryAfterReports = nothingFollows,
     .reportFailure = reportFailure,
+    .summaryWhileFollowing = shownAlone,
     .redirected = false,
     .withRefreshWorkers = nullptr,
     .follows = false,
@@ -205,6 +226,7 @@ const DisplayKind streamKind{
     .summaryAtEnd = shownAlready,
     .summaryAfterReports = nothingFollows,
     .reportFailure = reportFailure,
+    .summaryWhileFollowing = shownAlone,
     .redirected = true,
     .withRefreshWorkers = &streamWithRefreshWorkersKind,
     .follows = false,
@@ -220,6 +242,7 @@ const DisplayKind streamWithRefreshWorkersKind{
     .summaryAtEnd = shownAlready,
     .summaryAfterReports = nothingFollows,
     .reportFailure = reportFailure,
+    .summaryWhileFollowing = shownAlone,
     .redirected = true,
     .withRefreshWorkers = nullptr,
     .follows = false,
@@ -235,6 +258,7 @@ const DisplayKind followedTerminalKind{
     .summaryAtEnd = shownAlready,
     .summaryAfterReports = nothingFollows,
     .reportFailure = reportFailure,
+    .summaryWhileFollowing = shownAlone,
     .redirected = false,
     .withRefreshWorkers = nullptr,
     .follows = true,
@@ -250,6 +274,7 @@ const DisplayKind followedDumbTerminalKind{
     .summaryAtEnd = historyLinesAtEnd,
     .summaryAfterReports = nothingFollows,
     .reportFailure = reportFailure,
+    .summaryWhileFollowing = shownAlone,
     .redirected = false,
     .withRefreshWorkers = nullptr,
     .follows = true,
@@ -265,6 +290,7 @@ const DisplayKind followedStreamKind{
     .summaryAtEnd = shownAlready,
     .summaryAfterReports = nothingFollows,
     .reportFailure = reportFailure,
+    .summaryWhileFollowing = shownAlone,
     .redirected = true,
     .withRefreshWorkers = nullptr,
     .follows = true,
@@ -272,6 +298,22 @@ const DisplayKind followedStreamKind{
 };
 
 // No refresh workers: nothing is redirected refresh by refresh.
+const DisplayKind followedJsonKind{
+    .open = openFollowedJson,
+    .refresh = unseen,
+    .catchUp = nothingWaits,
+    .beforeBatch = foldsAtOnce,
+    .refreshFolded = unseenFolded,
+    .summaryAtEnd = shownAlready,
+    .summaryAfterReports = jsonAfterReports,
+    .reportFailure = jsonFailureReport,
+    .summaryWhileFollowing = jsonWhileFollowing,
+    .redirected = false,
+    .withRefreshWorkers = nullptr,
+    .follows = true,
+    .followed = nullptr,
+};
+
 const DisplayKind jsonKind{
     .open = openJson,
     .refresh = unseen,
@@ -281,10 +323,11 @@ const DisplayKind jsonKind{
     .summaryAtEnd = shownAlready,
     .summaryAfterReports = jsonAfterReports,
     .reportFailure = jsonFailureReport,
+    .summaryWhileFollowing = shownAlone,
     .redirected = false,
     .withRefreshWorkers = nullptr,
     .follows = false,
-    .followed = nullptr,
+    .followed = &followedJsonKind,
 };
 
 void bringDisplayUpToDate(LiveSummary& live) {

@@ -16,7 +16,9 @@
 //   again from the records. Where refresh workers run, the stream takes the
 //   kind that has them make the bytes.
 // - As JSON (--json), no refresh is shown: one JSON object follows the
-//   report files, or is the failure report, and nothing else is written.
+//   report files, or is the failure report, and nothing else is written;
+//   in a follow, JSON Lines: one object more each time new lines have been
+//   counted and the follow waits, and one after each start-over.
 // Before a read of the log that may wait, the run brings the display up to
 // date; between reads that do not, it keeps to the pace.
 // Each has a kind of its own for a follow of the log as it grows, which
@@ -24,6 +26,7 @@
 // written out at the display's pace while the log is read, so that a
 // reader of a pipe sees each refresh soon after its line has come.
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -64,6 +67,10 @@ struct DisplayKind {
                                 std::string_view date);
     // The report of the failed step that ended the run.
     void (*reportFailure)(TextConsole& console, const Failure& failure);
+    // In a follow, with the frame's date text: the summary where the display
+    // shows it only now and then, each time the follow has caught up with
+    // the log and waits, and right after a start-over.
+    void (*summaryWhileFollowing)(LiveSummary& live, const TransferTotals& totals, std::string_view date);
     // Every refresh reaches the output, one after another.
     bool redirected;
     // The kind to take once refresh workers run; none where they never pay.
@@ -83,6 +90,7 @@ extern const DisplayKind jsonKind;
 extern const DisplayKind followedTerminalKind;
 extern const DisplayKind followedDumbTerminalKind;
 extern const DisplayKind followedStreamKind;
+extern const DisplayKind followedJsonKind;
 
 // The summary as this run shows it live.
 struct LiveSummary {
@@ -91,6 +99,9 @@ struct LiveSummary {
     ScreenSummary summary;
     DisplayPace pace;
     StreamRefreshes* refreshWorkers = nullptr;  // with streamWithRefreshWorkersKind
+    // The totals of the summary a follow showed last while it went on; none
+    // since its start or its last start-over.
+    std::optional<TransferTotals> shownWhileFollowing{};
 };
 
 // The figures of these totals, as the kind shows them.

@@ -41,6 +41,8 @@ void followLog(LiveSummary& live, TransferTotals& totals, LogFile& file, const L
         setColour(live.console, atStart.foreground, atStart.background, 0);
         clearScreen(live.console);
         drawFrame(live.console, date);
+        live.shownWhileFollowing.reset();
+        live.kind->summaryWhileFollowing(live, totals, date);
     };
     const auto catchUp = [&] { return catchUpWithLog(log, totals, buffer, refresh, paced, startOver); };
     for (;;) {
@@ -48,6 +50,7 @@ void followLog(LiveSummary& live, TransferTotals& totals, LogFile& file, const L
         // A pipe's data ends where its writer ends it, or at a 1Ah.
         if (!log.plain && end != TailEnd::nothingAtHand) break;
         bringDisplayUpToDate(live);
+        live.kind->summaryWhileFollowing(live, totals, date);
         // Nobody sees the summary any more (a pipe's reader went away).
         if (outputRefusal(live.console) != 0) break;
         const FollowWake wake = log.plain ? awaitFollowWake(log.watch.descriptor, lookMilliseconds)

@@ -55,12 +55,12 @@ int main(int argc, char** argv) {
     // The display, decided once for the whole run: JSON where asked for;
     // else the terminal where the standard output is one, text alone where
     // TERM says it is dumb, else the redirected stream; each of them
-    // following the log where asked and able to.
+    // following the log where asked.
     const DisplayKind& shown = options.json                                  ? jsonKind
                                : ::isatty(STDOUT_FILENO) != 1                ? streamKind
                                : environmentValue(environ, "TERM") == "dumb" ? dumbTerminalKind
                                                                              : terminalKind;
-    const DisplayKind& kind = options.follow && shown.followed != nullptr ? *shown.followed : shown;
+    const DisplayKind& kind = options.follow ? *shown.followed : shown;
     TextConsole console;
     kind.open(console);
     int status = 0;

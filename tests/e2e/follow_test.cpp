@@ -246,6 +246,52 @@ TEST(RedirectedFollow, EndsWhenTheReaderOfItsPipeGoesAway) {
     EXPECT_EQ(readFile("talwnd.his"), normalRun(upload + download, {"/H"}).history);
 }
 
+// A normal run's JSON object over the bytes (--json), with `switches`.
+std::string jsonRun(const std::string& log, std::vector<std::string> switches = {}) {
+    switches.insert(switches.begin(), "--json");
+    return normalRun(log, switches).stream;
+}
+
+bool pythonAvailable() { return std::system("command -v python3 >/dev/null 2>&1") == 0; }
+
+// With --json, JSON Lines: one object after the first read, one more each
+// time new lines have been counted and the follow waits, one after a
+// start-over with the totals from zero, and a final one after the report
+// files; each is a --json run's object over the lines counted then, and
+// each parses.
+TEST(RedirectedFollow, AsJsonLinesAnObjectEachTimeItHasCaughtUp) {
+    if (!pythonAvailable()) GTEST_SKIP() << "python3 is not installed";
+    ScratchDirectory scratch;
+    std::string log = sampleLog();
+    writeFile("bimodem.log", log);
+    RedirectedFollow follow({"--json", "/H"});
+    std::string expected = jsonRun(log);
+    ASSERT_TRUE(eventually([&] { return streamIs(expected); }, 60s)) << "the first read";
+    log += upload + "14:04:57 1 R  1156422    12:26 15";
+    append(upload + "14:04:57 1 R  1156422    12:26 15");
+    expected += jsonRun(completeLines(log));
+    ASSERT_TRUE(eventually([&] { return streamIs(expected); }, 60s)) << "an append";
+    fs::rename("bimodem.log", "bimodem.log.1");
+    log = download + aborted;
+    writeFile("bimodem.log", log);
+    expected += jsonRun("") + jsonRun(log);
+    ASSERT_TRUE(eventually([&] { return streamIs(expected); }, 60s)) << "the rotation";
+    const std::string dateBefore = todaysDate();
+    EXPECT_EQ(follow.endWith(SIGINT), 0);
+    if (todaysDate() != dateBefore) GTEST_SKIP() << "the date changed during the test";
+    expected += jsonRun(log);
+    EXPECT_EQ(readFile("stream"), expected);
+    EXPECT_EQ(readFile("talwnd.his"), normalRun(log, {"/H"}).history);
+    const std::string stream = readFile("stream");
+    int objects = 0;
+    for (std::size_t start = 0, end; (end = stream.find('\n', start)) != std::string::npos; start = end + 1) {
+        writeFile("object.json", stream.substr(start, end - start));
+        EXPECT_EQ(std::system("python3 -m json.tool object.json >/dev/null 2>&1"), 0) << "object " << objects;
+        ++objects;
+    }
+    EXPECT_EQ(objects, 5);
+}
+
 // A log above every size from which a run takes helper threads: the scan's
 // workers read it to its end, the line cut off there waits, and the follow
 // goes on from where they stopped.
