@@ -5,13 +5,13 @@
 namespace talwnd {
 
 std::string_view usageText() {
-    return "Usage: talwnd [--json] [--] [/H] [/A]\n"
+    return "Usage: talwnd [--follow | -f] [--json] [--] [/H] [/A]\n"
            "       talwnd --help | -h | --version\n"
            "\n"
            "Reads the Bimodem transfer log bimodem.log in the current directory, adds up\n"
            "its uploads, downloads and aborted transfers, and shows the totals in a framed\n"
            "80 x 25 summary while it reads. Ctrl-C does not stop a run; kill (SIGTERM) or\n"
-           "Ctrl-\\ does.\n"
+           "Ctrl-\\ does. With --follow, Ctrl-C, kill or q on the terminal ends it.\n"
            "\n"
            "Switches, in either case, recognised when the command line ends with one:\n"
            "  /H   append the summary as a plain-text block to talwnd.his\n"
@@ -31,6 +31,8 @@ std::string_view usageText() {
            "\n"
            "  --help, -h   show this text and exit\n"
            "  --version    show the version and exit\n"
+           "  --follow, -f read the log to its end, then keep the summary live as lines\n"
+           "               are appended, through rotation and truncation\n"
            "  --json       write the totals as one JSON object at the end instead of the\n"
            "               summary, each figure's value and its text in the report files\n"
            "\n"

@@ -147,7 +147,7 @@ TEST(HelpAndVersion, UsageCoversFilesSwitchesCmdlineExitStatusAndTheManual) {
     ScratchDirectory scratch;
     const std::string usage = runTalwnd({.environment = {}, .arguments = {"--help"}}).output;
     for (const char* topic : {"bimodem.log", "talwnd.his", "talwnd.ans", "/H", "/A", "CMDLINE", "Exit status",
-                              "man talwnd", "--version", "--json"})
+                              "man talwnd", "--version", "--json", "--follow"})
         EXPECT_NE(usage.find(topic), std::string::npos) << topic;
     std::size_t start = 0;
     for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1)
