@@ -60,7 +60,9 @@ namespace {
 std::optional<std::uint64_t> digitsValue(std::string_view text) {
     std::uint64_t value = 0;
     const char* const end = text.data() + text.size();
-    if (text.empty() || std::from_chars(text.data(), end, value).ptr != end) return std::nullopt;
+    // Too many digits for the value is no value, not a small one.
+    const std::from_chars_result read = std::from_chars(text.data(), end, value);
+    if (text.empty() || read.ec != std::errc{} || read.ptr != end) return std::nullopt;
     return value;
 }
 

@@ -1,5 +1,6 @@
 #include "text/display.h"
 
+#include "text/diagnostic.h"
 #include "text/text_console.h"
 
 namespace talwnd {
@@ -48,5 +49,7 @@ void noteOnDisplay(TextConsole& console, std::string_view message) {
 int outputRefusal(const TextConsole& console) { return console.display.operations->refusal(console); }
 
 void redrawWholeDisplay(TextConsole& console) { console.display.operations->redrawAll(console); }
+
+void noteAtOnce(TextConsole&, std::string_view message) { writeDiagnostic({message}); }
 
 }  // namespace talwnd

@@ -80,4 +80,8 @@ void noteOnDisplay(TextConsole& console, std::string_view message);
 int outputRefusal(const TextConsole& console);
 void redrawWholeDisplay(TextConsole& console);
 
+// The note of a display with no summary to wait for: on standard error at
+// once.
+void noteAtOnce(TextConsole& console, std::string_view message);
+
 }  // namespace talwnd

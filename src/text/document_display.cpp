@@ -1,6 +1,5 @@
 #include "text/document_display.h"
 
-#include "text/diagnostic.h"
 
 namespace talwnd {
 namespace {
@@ -11,8 +10,6 @@ bool never(const TextConsole&) { return false; }
 void closeDocument(TextConsole& console) { giveSignalsBack(displayState<DocumentDisplay>(console.display).signals); }
 
 // Standard error is not the document: the message goes out now.
-void noteAtOnce(TextConsole&, std::string_view message) { writeDiagnostic({message}); }
-
 int documentRefusal(const TextConsole& console) {
     return displayState<DocumentDisplay>(console.display).output.refusal;
 }

@@ -1,6 +1,5 @@
 #include "text/stream_display.h"
 
-#include "text/diagnostic.h"
 
 namespace talwnd {
 namespace {
@@ -40,8 +39,6 @@ void nothing(TextConsole&) {}
 bool never(const TextConsole&) { return false; }
 
 // Standard error is not the stream: the message goes out now.
-void noteAtOnce(TextConsole&, std::string_view message) { writeDiagnostic({message}); }
-
 const DisplayOperations streamOperations{
     .text = streamText,
     .lineEnd = streamLineEnd,

@@ -72,6 +72,8 @@ TEST(CpuQuota, WholeProcessorsRoundedDownButAtLeastOne) {
     EXPECT_EQ(quotaProcessors("50000 100000\n"), 1u);
     EXPECT_EQ(quotaProcessors("1000 1000000"), 1u);
     EXPECT_EQ(quotaProcessors("1600000 100000"), 16u);
+    // Digits past what a count holds make no quota, rather than a quota of 0.
+    EXPECT_EQ(quotaProcessors("123456789012345678901234 100000"), std::nullopt);
 }
 
 TEST(CpuQuota, CgroupV1QuotaAndPeriodInWholeProcessors) {
