@@ -169,7 +169,7 @@ void eachQueuedOnStream(LiveSummary& live, const TransferTotals& before, std::sp
 
 }  // namespace
 
-const DisplayKind modelOnlyKind{
+constexpr DisplayKind modelOnlyKind{
     .open = openNothing,
     .refresh = onModel,
     .catchUp = nothingWaits,
@@ -185,7 +185,7 @@ const DisplayKind modelOnlyKind{
     .followed = nullptr,
 };
 
-const DisplayKind terminalKind{
+constexpr DisplayKind terminalKind{
     .open = openTerminal,
     .refresh = onTerminal,
     .catchUp = terminalCatchUp,
@@ -201,7 +201,7 @@ const DisplayKind terminalKind{
     .followed = &followedTerminalKind,
 };
 
-const DisplayKind dumbTerminalKind{
+constexpr DisplayKind dumbTerminalKind{
     .open = openDumbTerminal,
     .refresh = unseen,
     .catchUp = nothingWaits,
@@ -217,7 +217,7 @@ const DisplayKind dumbTerminalKind{
     .followed = &followedDumbTerminalKind,
 };
 
-const DisplayKind streamKind{
+constexpr DisplayKind streamKind{
     .open = openStream,
     .refresh = onStream,
     .catchUp = nothingWaits,
@@ -233,7 +233,7 @@ const DisplayKind streamKind{
     .followed = &followedStreamKind,
 };
 
-const DisplayKind streamWithRefreshWorkersKind{
+constexpr DisplayKind streamWithRefreshWorkersKind{
     .open = openStream,
     .refresh = queuedOnStream,
     .catchUp = queuedCatchUp,
@@ -249,72 +249,7 @@ const DisplayKind streamWithRefreshWorkersKind{
     .followed = nullptr,
 };
 
-const DisplayKind followedTerminalKind{
-    .open = openFollowedTerminal,
-    .refresh = onTerminal,
-    .catchUp = terminalCatchUp,
-    .beforeBatch = terminalBeforeBatch,
-    .refreshFolded = lastOnTerminal,
-    .summaryAtEnd = shownAlready,
-    .summaryAfterReports = nothingFollows,
-    .reportFailure = reportFailure,
-    .summaryWhileFollowing = shownAlone,
-    .redirected = false,
-    .withRefreshWorkers = nullptr,
-    .follows = true,
-    .followed = nullptr,
-};
-
-const DisplayKind followedDumbTerminalKind{
-    .open = openFollowedDumbTerminal,
-    .refresh = unseen,
-    .catchUp = nothingWaits,
-    .beforeBatch = foldsAtOnce,
-    .refreshFolded = unseenFolded,
-    .summaryAtEnd = historyLinesAtEnd,
-    .summaryAfterReports = nothingFollows,
-    .reportFailure = reportFailure,
-    .summaryWhileFollowing = shownAlone,
-    .redirected = false,
-    .withRefreshWorkers = nullptr,
-    .follows = true,
-    .followed = nullptr,
-};
-
-const DisplayKind followedStreamKind{
-    .open = openFollowedStream,
-    .refresh = pacedOnStream,
-    .catchUp = nothingWaits,
-    .beforeBatch = foldsAtOnce,
-    .refreshFolded = eachRefresh<pacedOnStream>,
-    .summaryAtEnd = shownAlready,
-    .summaryAfterReports = nothingFollows,
-    .reportFailure = reportFailure,
-    .summaryWhileFollowing = shownAlone,
-    .redirected = true,
-    .withRefreshWorkers = nullptr,
-    .follows = true,
-    .followed = nullptr,
-};
-
-// No refresh workers: nothing is redirected refresh by refresh.
-const DisplayKind followedJsonKind{
-    .open = openFollowedJson,
-    .refresh = unseen,
-    .catchUp = nothingWaits,
-    .beforeBatch = foldsAtOnce,
-    .refreshFolded = unseenFolded,
-    .summaryAtEnd = shownAlready,
-    .summaryAfterReports = jsonAfterReports,
-    .reportFailure = jsonFailureReport,
-    .summaryWhileFollowing = jsonWhileFollowing,
-    .redirected = false,
-    .withRefreshWorkers = nullptr,
-    .follows = true,
-    .followed = nullptr,
-};
-
-const DisplayKind jsonKind{
+constexpr DisplayKind jsonKind{
     .open = openJson,
     .refresh = unseen,
     .catchUp = nothingWaits,
@@ -339,5 +274,38 @@ void bringDisplayUpToDate(LiveSummary& live) {
 void keepDisplayPaced(LiveSummary& live) {
     if (paceDue(live.pace)) bringDisplayUpToDate(live);
 }
+
+namespace {
+
+// A follow's kind: the kind of the run it follows on from, opened for the
+// follow, with no further kind to switch to.
+constexpr DisplayKind followedOf(DisplayKind kind, void (*open)(TextConsole&)) {
+    kind.open = open;
+    kind.withRefreshWorkers = nullptr;
+    kind.follows = true;
+    kind.followed = nullptr;
+    return kind;
+}
+
+}  // namespace
+
+constexpr DisplayKind followedTerminalKind = followedOf(terminalKind, openFollowedTerminal);
+constexpr DisplayKind followedDumbTerminalKind = followedOf(dumbTerminalKind, openFollowedDumbTerminal);
+
+// Each refresh written out at the display's pace, for a reader that waits
+// on it; no refresh workers, which pay only on a first read.
+constexpr DisplayKind followedStreamKind = [] {
+    DisplayKind kind = followedOf(streamKind, openFollowedStream);
+    kind.refresh = pacedOnStream;
+    kind.refreshFolded = eachRefresh<pacedOnStream>;
+    return kind;
+}();
+
+// An object each time the follow has caught up.
+constexpr DisplayKind followedJsonKind = [] {
+    DisplayKind kind = followedOf(jsonKind, openFollowedJson);
+    kind.summaryWhileFollowing = jsonWhileFollowing;
+    return kind;
+}();
 
 }  // namespace talwnd
