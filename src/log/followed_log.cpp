@@ -31,13 +31,15 @@ bool nameLeadsElsewhere(const FollowedLog& log) {
     return named && *named != log.identity;
 }
 
-void followNewFile(FollowedLog& log) {
-    LogFile file = openLog();
+bool followNewFile(FollowedLog& log) {
+    const std::optional<LogFile> file = openPlainLogIfThere();
+    if (!file) return false;
     closeLog(log.file);
-    log.file = file;
-    log.identity = logIdentity(file);
+    log.file = *file;
+    log.identity = logIdentity(*file);
     log.tail = {};
     watchLogFile(log.watch);
+    return true;
 }
 
 }  // namespace talwnd

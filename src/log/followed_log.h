@@ -44,7 +44,10 @@ bool becameShorter(const FollowedLog& log);
 // Whether the log's name leads to another plain file than the one read.
 bool nameLeadsElsewhere(const FollowedLog& log);
 // The file the name leads to now, in place of the one read, from its start.
-void followNewFile(FollowedLog& log);
+// Where that file is gone again, unreadable or no plain file by the time it
+// is opened (the name changes under the follow), nothing changes and false
+// is returned: the old file is read on and the name looked at again later.
+bool followNewFile(FollowedLog& log);
 
 // Reads the log on to its end as it is now (readTail). Where the file
 // became shorter than what was read, or once the old file is read to its
@@ -62,8 +65,7 @@ TailEnd catchUpWithLog(FollowedLog& log, TransferTotals& totals, std::span<char>
             log.tail = {};
         }
         const TailEnd end = readTail(log.tail, totals, buffer, read, refresh, between);
-        if (!log.plain || !nameLeadsElsewhere(log)) return end;
-        followNewFile(log);
+        if (!log.plain || !nameLeadsElsewhere(log) || !followNewFile(log)) return end;
         startOver(StartOver::replaced);
     }
 }

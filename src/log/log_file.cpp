@@ -23,6 +23,18 @@ LogFile openLog() {
     return {descriptor};
 }
 
+std::optional<LogFile> openPlainLogIfThere() {
+    const int descriptor = open(logName, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) return std::nullopt;
+    LogFile log{descriptor};
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || fcntl(descriptor, F_SETFL, 0) != 0) {
+        closeLog(log);
+        return std::nullopt;
+    }
+    return log;
+}
+
 bool logOpenMayWait() {
     struct stat status {};
     return stat(logName, &status) != 0 || !S_ISREG(status.st_mode);

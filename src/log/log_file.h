@@ -16,6 +16,10 @@ struct LogFile {
 
 // Opens "bimodem.log" in the current directory for reading.
 LogFile openLog();
+// The same where the name leads to a plain file, without ending the run and
+// without waiting (a FIFO put under the name); nothing where the name is
+// gone, the file unreadable or not a plain file.
+std::optional<LogFile> openPlainLogIfThere();
 // Whether opening the log may wait: where it is not a plain file (a FIFO's
 // open waits for a writer), or cannot be looked up, which the open reports.
 bool logOpenMayWait();

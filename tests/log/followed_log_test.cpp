@@ -144,6 +144,50 @@ TEST(FollowedLog, AFileShorterThanWhatWasReadIsReadFromItsStart) {
     EXPECT_EQ(follow.startOvers.size(), 1u);
 }
 
+// The name changes again between the look that finds a new file and its
+// open: gone, a FIFO in its place, or a file that cannot be read. Nothing
+// changes then, the old file is read on, and a new plain file is followed
+// once the name leads to one that opens.
+TEST(FollowedLog, ANewFileThatDoesNotOpenLeavesTheOldOneRead) {
+    const auto gone = [] { fs::remove("bimodem.log"); };
+    const auto fifo = [] {
+        fs::remove("bimodem.log");
+        ::mkfifo("bimodem.log", 0644);
+    };
+    for (const auto& changeName : {+gone, +fifo}) {
+        ScratchDirectory scratch;
+        writeFile("bimodem.log", upload);
+        Follow follow;
+        follow.catchUp();
+        fs::rename("bimodem.log", "bimodem.log.1");
+        writeFile("bimodem.log", download);
+        ASSERT_TRUE(nameLeadsElsewhere(follow.log));
+        changeName();
+        EXPECT_FALSE(followNewFile(follow.log));
+        append("bimodem.log.1", abort);
+        follow.catchUp();
+        EXPECT_TRUE(follow.startOvers.empty());
+        EXPECT_TRUE(sameTotals(follow.totals, normalScan(upload + abort))) << "the old file is read on";
+    }
+
+    ScratchDirectory scratch;
+    writeFile("bimodem.log", upload);
+    Follow follow;
+    follow.catchUp();
+    fs::rename("bimodem.log", "bimodem.log.1");
+    writeFile("bimodem.log", download);
+    fs::permissions("bimodem.log", fs::perms::none);
+    if (::access("bimodem.log", R_OK) == 0) GTEST_SKIP() << "this user reads files of any mode";
+    append("bimodem.log.1", abort);
+    EXPECT_EQ(follow.catchUp(), TailEnd::fileEnd);
+    EXPECT_TRUE(follow.startOvers.empty()) << "an unreadable new file";
+    EXPECT_TRUE(sameTotals(follow.totals, normalScan(upload + abort)));
+    fs::permissions("bimodem.log", fs::perms::owner_read | fs::perms::owner_write);
+    follow.catchUp();
+    EXPECT_EQ(follow.startOvers, std::vector{StartOver::replaced}) << "tried again at the next look";
+    EXPECT_TRUE(sameTotals(follow.totals, normalScan(download)));
+}
+
 // A FIFO is read as its writer writes, without waiting, to the writer's end.
 TEST(FollowedLog, APipeIsReadToItsWritersEnd) {
     ScratchDirectory scratch;
