@@ -22,6 +22,7 @@
 #include "text/display_output.h"
 #include "text/environment.h"
 #include "text/full_write.h"
+#include "text/terminal_signals.h"
 #include "text/text_console.h"
 
 // The build passes the version that CMakeLists.txt gives the project.
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
     try {
         run(console, kind, environ, options.operands);
     } catch (const Failure& failure) {
+        // SIGTERM ends the run again while the report waits for a key.
+        stopFollowOnRequest();
         kind.reportFailure(console, failure);
         status = 1;
     } catch (const std::bad_alloc&) {

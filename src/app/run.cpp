@@ -22,6 +22,7 @@
 #include "text/date_text.h"
 #include "text/environment.h"
 #include "text/short_text.h"
+#include "text/terminal_signals.h"
 
 namespace talwnd {
 namespace {
@@ -146,6 +147,8 @@ void run(TextConsole& console, const DisplayKind& kind, const char* const* envir
         writeRefreshes(live);
         helpers.stop();
         if (kind.follows) followLog(live, totals, log.file, tail, {buffer.get(), bufferSize}, frameDate.view());
+        // SIGTERM ends the run again while a report file's lock is waited for.
+        stopFollowOnRequest();
     } catch (const Failure&) {
         bringDisplayUpToDate(live);  // the failure report follows the last refresh
         throw;

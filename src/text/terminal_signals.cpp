@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 
 #include "text/full_write.h"
 #include "text/pause.h"
@@ -36,8 +37,17 @@ TerminalRestore terminalRestore;
 // Set on a resize or a return from suspension: measure the terminal again
 // and draw it anew.
 volatile std::sig_atomic_t disturbed = 0;
+// Set with `disturbed`, and cleared by a follow's wait alone: one that
+// comes after the display has looked at `disturbed` and before the wait
+// ends the wait at once.
+volatile std::sig_atomic_t followDisturbed = 0;
 // Set by SIGINT and SIGTERM during a follow, and by its "q".
 volatile std::sig_atomic_t followEnd = 0;
+// SIGINT's and SIGTERM's handling before the follow took them, put back
+// when it ends.
+constexpr int followEndSignals[] = {SIGINT, SIGTERM};
+struct sigaction beforeFollow[std::size(followEndSignals)];
+bool followTookSignals = false;
 // The terminal that a follow reads "q" from; -1 for none.
 int followKeysFd = -1;
 
@@ -136,10 +146,14 @@ void onSuspend(int) {
         takeRunMode();
     }
     disturbed = 1;
+    followDisturbed = 1;
     errno = savedErrno;
 }
 
-void onResize(int) { disturbed = 1; }
+void onResize(int) {
+    disturbed = 1;
+    followDisturbed = 1;
+}
 
 void onFollowEnd(int) { followEnd = 1; }
 
@@ -271,16 +285,26 @@ void releaseTerminal() {
 
 void endFollowOnRequest(TakenSignals& taken, int keysFd) {
     followEnd = 0;
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (std::size_t i = 0; i < std::size(followEndSignals); ++i) {
+        const int signal = followEndSignals[i];
+        ::sigaction(signal, nullptr, &beforeFollow[i]);
         if ((taken.bits & bitOf(signal)) != 0) claimSignal(taken, signal, onFollowEnd);
         else takeSignal(taken, signal, onFollowEnd);
     }
+    followTookSignals = true;
     followKeysFd = ::isatty(keysFd) == 1 ? keysFd : -1;
     if (followKeysFd >= 0 && terminalRestore.held != 0 && terminalRestore.inputSaved &&
         followKeysFd == terminalRestore.inputFd && terminalInForeground()) {
         terminalRestore.keysAtOnce = true;
         takeRunMode();
     }
+}
+
+void stopFollowOnRequest() {
+    if (!followTookSignals) return;
+    for (std::size_t i = 0; i < std::size(followEndSignals); ++i)
+        ::sigaction(followEndSignals[i], &beforeFollow[i], nullptr);
+    followTookSignals = false;
 }
 
 namespace {
@@ -315,7 +339,8 @@ FollowWake awaitFollowWake(int eventFd, int milliseconds) {
     for (const int signal : {SIGINT, SIGTERM, SIGWINCH, SIGTSTP}) sigaddset(&blocked, signal);
     ::sigprocmask(SIG_BLOCK, &blocked, &before);
     FollowWake wake = FollowWake::endAsked;
-    if (followEnd == 0) {
+    if (followEnd == 0 && followDisturbed != 0) wake = FollowWake::disturbed;
+    else if (followEnd == 0) {
         pollfd waited[2];
         nfds_t count = 0;
         if (eventFd >= 0) waited[count++] = {eventFd, POLLIN, 0};
@@ -331,6 +356,8 @@ FollowWake awaitFollowWake(int eventFd, int milliseconds) {
         }
         if (followEnd != 0) wake = FollowWake::endAsked;
     }
+    // Seen, by this wait or by the poll's interruption.
+    followDisturbed = 0;
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     return wake;
 }

@@ -56,6 +56,11 @@ void releaseTerminal();
 // by line. The signals are taken where the run took them or they have
 // their default handling; one ignored when the run started stays ignored.
 void endFollowOnRequest(TakenSignals& taken, int keysFd);
+// SIGINT and SIGTERM back to what they did before endFollowOnRequest, once
+// the follow has ended or failed: a wait after it (a failure report's key,
+// a report file's lock) ends on SIGTERM again. Nothing where no follow took
+// them.
+void stopFollowOnRequest();
 
 enum class FollowWake : std::uint8_t {
     endAsked,   // by a signal or a key, now or before
@@ -67,7 +72,9 @@ enum class FollowWake : std::uint8_t {
 // Waits until `eventFd` is readable (none where -1), `milliseconds` have
 // passed (none where -1), or a signal or key comes, and nothing else: the
 // keys, only while the run is in the terminal's foreground, since a read
-// from the background would stop it.
+// from the background would stop it. A resize or a continue since the last
+// wait ends it at once, also one that came after the display last looked
+// (terminalDisturbed).
 FollowWake awaitFollowWake(int eventFd, int milliseconds);
 
 }  // namespace talwnd

@@ -420,5 +420,29 @@ TEST(FollowOnATerminal, QEndsItAndGivesTheTerminalBack) {
     EXPECT_NE(modes.find(" icanon "), std::string::npos) << modes;
 }
 
+// A line appended that fails the run (a byte count beyond 32 bits) ends
+// the follow with the failure report; SIGTERM ends its key wait, as it
+// ends a normal run's.
+TEST(FollowOnATerminal, SigtermEndsTheFailureReportsKeyWait) {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    ScratchDirectory scratch;
+    writeFile("bimodem.log", upload);
+    FollowPane pane(scratch.path, "");
+    ASSERT_TRUE(pane.server.started);
+    const NormalScreen normal = normalScreen(upload);
+    ASSERT_TRUE(eventually([&] { return pane.capture() == normal.capture; }, 60s));
+    append("14:04:57 1 R     1E10    12:26 1549.2 A\r\n");
+    ASSERT_TRUE(eventually([&] { return pane.capture().find("Hit any key") != std::string::npos; }, 60s));
+    ASSERT_EQ(kill(pane.pid(), SIGTERM), 0);
+    // Where SIGTERM went by, a key ends the run instead; the keys pressed
+    // before the wait are discarded, so it is pressed until then.
+    int presses = 0;
+    ASSERT_TRUE(eventually([&] {
+        if (presses++ % 100 == 0) pane.server.tmux("send-keys x");
+        return finished();
+    }));
+    EXPECT_EQ(readFile("rc"), std::to_string(128 + SIGTERM) + "\n");
+}
+
 }  // namespace
 }  // namespace talwnd::testing

@@ -94,6 +94,47 @@ TEST(FollowWake, ASignalIgnoredAtStartStaysIgnored) {
               0);
 }
 
+// Once the follow has ended, SIGINT and SIGTERM do again what they did
+// before it: SIGTERM gives the held terminal back and ends the process.
+TEST(FollowWake, AfterTheFollowSigintAndSigtermAreAsBefore) {
+    testing::PseudoTerminal pty(25, 80);
+    EXPECT_EQ(inChild([&] {
+                  TakenSignals taken;
+                  ignoreInterrupt(taken);
+                  holdTerminal(taken, pty.program, pty.program, true, false);
+                  void (*const interrupt)(int) = handlerOf(SIGINT);
+                  void (*const terminate)(int) = handlerOf(SIGTERM);
+                  endFollowOnRequest(taken, -1);
+                  const bool followTook = handlerOf(SIGTERM) != terminate;
+                  stopFollowOnRequest();
+                  if (!followTook || handlerOf(SIGINT) != interrupt || handlerOf(SIGTERM) != terminate) return false;
+                  ::raise(SIGTERM);
+                  return false;
+              }),
+              128 + SIGTERM);
+    testing::drain(pty.user);
+}
+
+// A resize that comes after the display has looked for one, just before
+// the wait, still ends the wait at once; once only.
+TEST(FollowWake, AResizeJustBeforeTheWaitEndsIt) {
+    testing::PseudoTerminal pty(25, 80);
+    EXPECT_EQ(inChild([&] {
+                  TakenSignals taken;
+                  holdTerminal(taken, pty.program, pty.program, true, false);
+                  endFollowOnRequest(taken, -1);
+                  ::raise(SIGWINCH);
+                  const bool seen = terminalDisturbed();
+                  // A second's wait: without the wake it would time out.
+                  const bool woken = awaitFollowWake(-1, 1000) == FollowWake::disturbed;
+                  const bool once = awaitFollowWake(-1, 0) == FollowWake::timedOut;
+                  releaseTerminal();
+                  return seen && woken && once;
+              }),
+              0);
+    testing::drain(pty.user);
+}
+
 // On a held terminal the keys come one by one: another key wakes the wait,
 // "q" ends the follow; the terminal's mode is given back at the end.
 TEST(FollowWake, QOnTheTerminalAsksTheFollowToEnd) {
