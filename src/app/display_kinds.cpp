@@ -44,20 +44,20 @@ void openDumbTerminal(TextConsole& console) {
 void openStream(TextConsole& console) { openStreamDisplay(console, theStream(), STDOUT_FILENO); }
 
 // A follow ends on request, "q" read from the standard input where that is
-// a terminal.
+// a terminal, and where the standard output's reader goes away.
 void openFollowedTerminal(TextConsole& console) {
     openTerminal(console);
-    endFollowOnRequest(theTerminal().signals, STDIN_FILENO);
+    endFollowOnRequest(theTerminal().signals, STDIN_FILENO, STDOUT_FILENO);
 }
 
 void openFollowedDumbTerminal(TextConsole& console) {
     openDumbTerminal(console);
-    endFollowOnRequest(theDumbTerminal().signals, STDIN_FILENO);
+    endFollowOnRequest(theDumbTerminal().signals, STDIN_FILENO, STDOUT_FILENO);
 }
 
 void openFollowedStream(TextConsole& console) {
     openStream(console);
-    endFollowOnRequest(theStream().signals, STDIN_FILENO);
+    endFollowOnRequest(theStream().signals, STDIN_FILENO, STDOUT_FILENO);
 }
 
 // The JSON object is the run's one output.
@@ -70,7 +70,7 @@ void openJson(TextConsole& console) { openDocumentDisplay(console, theDocument()
 
 void openFollowedJson(TextConsole& console) {
     openJson(console);
-    endFollowOnRequest(theDocument().signals, STDIN_FILENO);
+    endFollowOnRequest(theDocument().signals, STDIN_FILENO, STDOUT_FILENO);
 }
 
 void nothingWaits(LiveSummary&) {}

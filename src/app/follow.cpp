@@ -55,7 +55,9 @@ void followLog(LiveSummary& live, TransferTotals& totals, LogFile& file, const L
         if (outputRefusal(live.console) != 0) break;
         const FollowWake wake = log.plain ? awaitFollowWake(log.watch.descriptor, lookMilliseconds)
                                           : awaitFollowWake(log.file.descriptor, -1);
-        if (wake == FollowWake::endAsked) {
+        // The output's reader may have gone while the log was quiet: the
+        // log as it is then counts, as after a refusal.
+        if (wake == FollowWake::endAsked || wake == FollowWake::outputGone) {
             catchUp();
             break;
         }

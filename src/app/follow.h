@@ -7,7 +7,8 @@
 // or a truncation starts the summary over with the new file (followed_log.h),
 // redrawn, with a note that says so. The follow ends on request (SIGINT,
 // SIGTERM, "q" on the terminal), at a pipe's writer's end, or where the
-// output takes no more bytes (its reader went away); the line cut
+// output takes no more bytes or its pipe's reader went away (seen while the
+// log is quiet too); the line cut
 // off then counts, and the display is drawn whole again, so that the run
 // ends as a normal run over the file as it then is.
 

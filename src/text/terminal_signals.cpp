@@ -1,6 +1,7 @@
 #include "text/terminal_signals.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -50,6 +51,9 @@ struct sigaction beforeFollow[std::size(followEndSignals)];
 bool followTookSignals = false;
 // The terminal that a follow reads "q" from; -1 for none.
 int followKeysFd = -1;
+// The output whose reader a follow's wait watches for going away: a pipe or
+// a socket; -1 for none.
+int followOutputFd = -1;
 
 // Signals that end the process by default. SIGFPE is left alone: the
 // arithmetic reports its own faults. SIGXFSZ is ignored by every display, so
@@ -283,7 +287,7 @@ void releaseTerminal() {
     ::tcsetattr(terminalRestore.outputFd, TCSANOW, &terminalRestore.outputMode);
 }
 
-void endFollowOnRequest(TakenSignals& taken, int keysFd) {
+void endFollowOnRequest(TakenSignals& taken, int keysFd, int outputFd) {
     followEnd = 0;
     for (std::size_t i = 0; i < std::size(followEndSignals); ++i) {
         const int signal = followEndSignals[i];
@@ -293,6 +297,9 @@ void endFollowOnRequest(TakenSignals& taken, int keysFd) {
     }
     followTookSignals = true;
     followKeysFd = ::isatty(keysFd) == 1 ? keysFd : -1;
+    struct stat output {};
+    const bool readerMayGo = ::fstat(outputFd, &output) == 0 && (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
+    followOutputFd = readerMayGo ? outputFd : -1;
     if (followKeysFd >= 0 && terminalRestore.held != 0 && terminalRestore.inputSaved &&
         followKeysFd == terminalRestore.inputFd && terminalInForeground()) {
         terminalRestore.keysAtOnce = true;
@@ -341,18 +348,25 @@ FollowWake awaitFollowWake(int eventFd, int milliseconds) {
     FollowWake wake = FollowWake::endAsked;
     if (followEnd == 0 && followDisturbed != 0) wake = FollowWake::disturbed;
     else if (followEnd == 0) {
-        pollfd waited[2];
+        pollfd waited[3];
         nfds_t count = 0;
         if (eventFd >= 0) waited[count++] = {eventFd, POLLIN, 0};
         const bool keys = followKeysFd >= 0 && keysInForeground();
+        const nfds_t keysAt = count;
         if (keys) waited[count++] = {followKeysFd, POLLIN, 0};
+        // No events asked: POLLERR or POLLHUP come by themselves once the
+        // reader has closed its end.
+        const nfds_t outputAt = count;
+        if (followOutputFd >= 0) waited[count++] = {followOutputFd, 0, 0};
         const timespec limit{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1'000'000};
         const int found = ::ppoll(waited, count, milliseconds < 0 ? nullptr : &limit, &before);
         if (found == 0) wake = FollowWake::timedOut;
         else if (found < 0) wake = FollowWake::disturbed;
         else {
-            if (keys && waited[count - 1].revents != 0) readKeys(waited[count - 1].revents);
-            wake = eventFd >= 0 && waited[0].revents != 0 ? FollowWake::event : FollowWake::disturbed;
+            if (keys && waited[keysAt].revents != 0) readKeys(waited[keysAt].revents);
+            if (followOutputFd >= 0 && waited[outputAt].revents != 0) wake = FollowWake::outputGone;
+            else if (eventFd >= 0 && waited[0].revents != 0) wake = FollowWake::event;
+            else wake = FollowWake::disturbed;
         }
         if (followEnd != 0) wake = FollowWake::endAsked;
     }

@@ -55,7 +55,9 @@ void releaseTerminal();
 // terminal arrive one by one from then on, those of another terminal line
 // by line. The signals are taken where the run took them or they have
 // their default handling; one ignored when the run started stays ignored.
-void endFollowOnRequest(TakenSignals& taken, int keysFd);
+// The follow's wait also ends where `outputFd` is a pipe or a socket whose
+// reader went away.
+void endFollowOnRequest(TakenSignals& taken, int keysFd, int outputFd);
 // SIGINT and SIGTERM back to what they did before endFollowOnRequest, once
 // the follow has ended or failed: a wait after it (a failure report's key,
 // a report file's lock) ends on SIGTERM again. Nothing where no follow took
@@ -63,18 +65,19 @@ void endFollowOnRequest(TakenSignals& taken, int keysFd);
 void stopFollowOnRequest();
 
 enum class FollowWake : std::uint8_t {
-    endAsked,   // by a signal or a key, now or before
-    event,      // the descriptor waited on is readable
-    disturbed,  // another signal the run handles, or another key: the display may need drawing anew
+    endAsked,    // by a signal or a key, now or before
+    event,       // the descriptor waited on is readable
+    outputGone,  // the reader of the output went away
+    disturbed,   // another signal the run handles, or another key: the display may need drawing anew
     timedOut,
 };
 
 // Waits until `eventFd` is readable (none where -1), `milliseconds` have
-// passed (none where -1), or a signal or key comes, and nothing else: the
-// keys, only while the run is in the terminal's foreground, since a read
-// from the background would stop it. A resize or a continue since the last
-// wait ends it at once, also one that came after the display last looked
-// (terminalDisturbed).
+// passed (none where -1), a signal or key comes, or the output's reader
+// goes, and nothing else: the keys, only while the run is in the
+// terminal's foreground, since a read from the background would stop it. A
+// resize or a continue since the last wait ends it at once, also one that
+// came after the display last looked (terminalDisturbed).
 FollowWake awaitFollowWake(int eventFd, int milliseconds);
 
 }  // namespace talwnd

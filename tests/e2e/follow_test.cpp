@@ -225,25 +225,29 @@ TEST(RedirectedFollow, SigtermEndsItAndAFifoEndsWithItsWriter) {
     EXPECT_EQ(readFile("stream"), normalRun(upload + download.substr(0, 10)).stream);
 }
 
-// A reader of the stream that goes away ends the follow at its next
-// refresh, as a normal run's end, report files and all.
+// A reader of the stream that goes away ends the follow, as a normal run's
+// end over the log as it then is, report files and all; while the log stays
+// quiet too.
 TEST(RedirectedFollow, EndsWhenTheReaderOfItsPipeGoesAway) {
-    ScratchDirectory scratch;
-    writeFile("bimodem.log", upload);
-    int ends[2];
-    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);  // the follow holds its writing end alone
-    RedirectedFollow follow({"/H"}, ends[1]);
-    close(ends[1]);
-    const std::string first = normalRun(upload).stream;
-    std::string read;
-    char bytes[4096];
-    for (ssize_t got; read.size() < first.size() && (got = ::read(ends[0], bytes, sizeof bytes)) > 0;)
-        read.append(bytes, static_cast<std::size_t>(got));
-    EXPECT_EQ(read, first);
-    close(ends[0]);
-    append(download);
-    EXPECT_EQ(follow.ended(), 0);
-    EXPECT_EQ(readFile("talwnd.his"), normalRun(upload + download, {"/H"}).history);
+    for (const std::string& appended : {download, std::string()}) {
+        ScratchDirectory scratch;
+        writeFile("bimodem.log", upload);
+        int ends[2];
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);  // the follow holds its writing end alone
+        RedirectedFollow follow({"/H"}, ends[1]);
+        close(ends[1]);
+        const std::string first = normalRun(upload).stream;
+        std::string read;
+        char bytes[4096];
+        for (ssize_t got; read.size() < first.size() && (got = ::read(ends[0], bytes, sizeof bytes)) > 0;)
+            read.append(bytes, static_cast<std::size_t>(got));
+        EXPECT_EQ(read, first);
+        append(appended);
+        close(ends[0]);
+        ASSERT_TRUE(eventually([] { return fs::exists("talwnd.his"); }, 60s)) << appended.size() << " bytes appended";
+        EXPECT_EQ(follow.ended(), 0);
+        EXPECT_EQ(readFile("talwnd.his"), normalRun(upload + appended, {"/H"}).history);
+    }
 }
 
 // A normal run's JSON object over the bytes (--json), with `switches`.

@@ -2,6 +2,7 @@
 
 #include "text/terminal_signals.h"
 
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -40,7 +41,7 @@ TEST(FollowWake, WakesOnItsDescriptorAndByTheClock) {
     ASSERT_EQ(::pipe(ends), 0);
     EXPECT_EQ(inChild([&] {
                   TakenSignals taken;
-                  endFollowOnRequest(taken, -1);
+                  endFollowOnRequest(taken, -1, -1);
                   const bool quiet = awaitFollowWake(ends[0], 0) == FollowWake::timedOut;
                   const bool written = ::write(ends[1], "x", 1) == 1;
                   return quiet && written && awaitFollowWake(ends[0], -1) == FollowWake::event;
@@ -50,6 +51,25 @@ TEST(FollowWake, WakesOnItsDescriptorAndByTheClock) {
     ::close(ends[1]);
 }
 
+// An output that is a pipe or a socket: the wait ends once its reader has
+// gone, and not before.
+TEST(FollowWake, EndsWhenThePipeOrSocketOutputsReaderGoes) {
+    for (const bool socket : {false, true}) {
+        EXPECT_EQ(inChild([&] {
+                      int ends[2];
+                      if ((socket ? ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) : ::pipe(ends)) != 0) return false;
+                      TakenSignals taken;
+                      endFollowOnRequest(taken, -1, ends[1]);
+                      const bool read = awaitFollowWake(-1, 0) == FollowWake::timedOut;
+                      ::close(ends[0]);
+                      // A second's wait: without the watch it would time out.
+                      return read && awaitFollowWake(-1, 1000) == FollowWake::outputGone;
+                  }),
+                  0)
+            << (socket ? "socket" : "pipe");
+    }
+}
+
 // SIGINT and SIGTERM end a wait that has no end of its own, whether they
 // come before it or during it, whatever the display made of them before.
 TEST(FollowWake, SigintAndSigtermAskTheFollowToEnd) {
@@ -57,7 +77,7 @@ TEST(FollowWake, SigintAndSigtermAskTheFollowToEnd) {
         EXPECT_EQ(inChild([&] {
                       TakenSignals taken;
                       ignoreInterrupt(taken);
-                      endFollowOnRequest(taken, -1);
+                      endFollowOnRequest(taken, -1, -1);
                       // Sent from a thread that blocks it, so that the waiting one takes it.
                       std::thread sender([&] {
                           sigset_t blocked;
@@ -84,7 +104,7 @@ TEST(FollowWake, ASignalIgnoredAtStartStaysIgnored) {
                   ::signal(SIGINT, SIG_IGN);
                   TakenSignals taken;
                   ignoreInterrupt(taken);
-                  endFollowOnRequest(taken, -1);
+                  endFollowOnRequest(taken, -1, -1);
                   const bool ignored = handlerOf(SIGINT) == SIG_IGN;
                   ::raise(SIGINT);
                   const bool waits = awaitFollowWake(-1, 0) == FollowWake::timedOut;
@@ -104,7 +124,7 @@ TEST(FollowWake, AfterTheFollowSigintAndSigtermAreAsBefore) {
                   holdTerminal(taken, pty.program, pty.program, true, false);
                   void (*const interrupt)(int) = handlerOf(SIGINT);
                   void (*const terminate)(int) = handlerOf(SIGTERM);
-                  endFollowOnRequest(taken, -1);
+                  endFollowOnRequest(taken, -1, -1);
                   const bool followTook = handlerOf(SIGTERM) != terminate;
                   stopFollowOnRequest();
                   if (!followTook || handlerOf(SIGINT) != interrupt || handlerOf(SIGTERM) != terminate) return false;
@@ -122,7 +142,7 @@ TEST(FollowWake, AResizeJustBeforeTheWaitEndsIt) {
     EXPECT_EQ(inChild([&] {
                   TakenSignals taken;
                   holdTerminal(taken, pty.program, pty.program, true, false);
-                  endFollowOnRequest(taken, -1);
+                  endFollowOnRequest(taken, -1, -1);
                   ::raise(SIGWINCH);
                   const bool seen = terminalDisturbed();
                   // A second's wait: without the wake it would time out.
@@ -143,7 +163,7 @@ TEST(FollowWake, QOnTheTerminalAsksTheFollowToEnd) {
     const auto display = std::make_unique<TerminalDisplay>();
     TextConsole console;
     openTerminalDisplay(console, *display, pty.program, pty.program);
-    endFollowOnRequest(display->signals, pty.program);
+    endFollowOnRequest(display->signals, pty.program, pty.program);
     EXPECT_EQ(pty.mode().c_lflag & (ICANON | ECHO), 0u);
     EXPECT_NE(pty.mode().c_lflag & ISIG, 0u) << "Ctrl-C is still a signal";
     ASSERT_EQ(::write(pty.user, "x", 1), 1);
@@ -161,7 +181,7 @@ TEST(FollowWake, QOnALineOfAnotherTerminal) {
     testing::PseudoTerminal pty(25, 80);
     EXPECT_EQ(inChild([&] {
                   TakenSignals taken;
-                  endFollowOnRequest(taken, pty.program);
+                  endFollowOnRequest(taken, pty.program, -1);
                   const bool canonical = (pty.mode().c_lflag & ICANON) != 0;
                   const bool typed = ::write(pty.user, "q\n", 2) == 2;
                   return canonical && typed && awaitFollowWake(-1, -1) == FollowWake::endAsked;
