@@ -146,8 +146,8 @@ TEST(FollowedLog, AFileShorterThanWhatWasReadIsReadFromItsStart) {
 
 // The name changes again between the look that finds a new file and its
 // open: gone, a FIFO in its place, or a file that cannot be read. Nothing
-// changes then, the old file is read on, and a new plain file is followed
-// once the name leads to one that opens.
+// changes then, and the old file is read on; a new file is followed once
+// it opens.
 TEST(FollowedLog, ANewFileThatDoesNotOpenLeavesTheOldOneRead) {
     const auto gone = [] { fs::remove("bimodem.log"); };
     const auto fifo = [] {
@@ -169,7 +169,9 @@ TEST(FollowedLog, ANewFileThatDoesNotOpenLeavesTheOldOneRead) {
         EXPECT_TRUE(follow.startOvers.empty());
         EXPECT_TRUE(sameTotals(follow.totals, normalScan(upload + abort))) << "the old file is read on";
     }
+}
 
+TEST(FollowedLog, ANewFileThatCannotBeReadIsTriedAgainAtTheNextLook) {
     ScratchDirectory scratch;
     writeFile("bimodem.log", upload);
     Follow follow;
