@@ -1,9 +1,8 @@
 // The man page against the program: its table of failure locations holds
 // exactly the steps of src/base/failure.h, written as the failure report
 // writes them; its sections stand in the usual order; man finds nothing to
-// warn about.
+// warn about, in a locale with box-drawing characters and in one without.
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -89,17 +88,27 @@ TEST(ManPage, SectionsInTheUsualOrder) {
     EXPECT_EQ(sections, usual);
 }
 
+// In a locale without the box-drawing characters man formats for an ASCII
+// terminal, and the frame falls back to ASCII; the test sets the locale
+// itself, so the machine's does not matter.
 TEST(ManPage, ManFindsNothingToWarnAbout) {
     if (std::system("command -v man >/dev/null 2>&1") != 0) GTEST_SKIP() << "man is not installed";
-    const std::string command = "MANWIDTH=80 man --warnings -l '" + (fs::path(TALWND_SOURCE_DIR) / "docs" / "talwnd.1").string() +
-                                "' 2>&1 >/dev/null";
-    std::string warnings;
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[4096];
-    for (std::size_t count; (count = fread(buffer, 1, sizeof buffer, pipe)) > 0;) warnings.append(buffer, count);
-    EXPECT_EQ(pclose(pipe), 0);
-    EXPECT_EQ(warnings, "");
+    const struct {
+        const char* locale;
+        const char* frameTop;  // the date box's top line in the page's EXAMPLES
+    } cases[] = {
+        {"C", "+=============+"},
+        {"C.UTF-8", "\u2554\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2557"},
+    };
+    const std::string page = (fs::path(TALWND_SOURCE_DIR) / "docs" / "talwnd.1").string();
+    for (const auto& c : cases) {
+        ScratchDirectory scratch;
+        const std::string command = std::string("env -u MANOPT -u MANROFFOPT LC_ALL=") + c.locale +
+                                    " MANWIDTH=80 man --warnings -l '" + page + "' >page.txt 2>warnings.txt";
+        EXPECT_EQ(std::system(command.c_str()), 0) << c.locale;
+        EXPECT_EQ(readFile("warnings.txt"), "") << c.locale;
+        EXPECT_NE(readFile("page.txt").find(c.frameTop), std::string::npos) << c.locale << ": no frame";
+    }
 }
 
 }  // namespace
