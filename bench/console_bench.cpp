@@ -34,7 +34,7 @@ void addTransfer(TransferTotals& totals, int i) {
 
 void refreshLoop(benchmark::State& state, TextConsole& console, const DisplayKind& kind) {
     TransferTotals totals;
-    auto live = std::make_unique<LiveSummary>(console, &kind);
+    auto live = std::make_unique<LiveSummary>(LiveSummary{.console = console, .kind = &kind, .summary = {}, .pace = {}});
     clearScreen(console);
     drawFrame(console, "03-07-1991");
     int i = 0;

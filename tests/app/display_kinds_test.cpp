@@ -19,6 +19,10 @@
 namespace talwnd {
 namespace {
 
+std::unique_ptr<LiveSummary> liveSummary(TextConsole& console, const DisplayKind* kind) {
+    return std::make_unique<LiveSummary>(LiveSummary{.console = console, .kind = kind, .summary = {}, .pace = {}});
+}
+
 TransferTotals afterTransfers(int count) {
     TransferTotals totals;
     for (int i = 0; i < count; ++i) addCompletedTransfer(totals, Direction::upload, {1000, 0, 5, 1650.5});
@@ -32,7 +36,7 @@ TEST(DisplayKinds, TerminalIsBroughtUpToDateWhileRefreshesGoOn) {
     auto display = std::make_unique<TerminalDisplay>();
     TextConsole console;
     openTerminalDisplay(console, *display, pty.program, pty.program);
-    auto live = std::make_unique<LiveSummary>(console, &terminalKind);
+    auto live = liveSummary(console, &terminalKind);
     clearScreen(console);
     drawFrame(console, "03-07-1991");
     std::string bytes;
@@ -52,7 +56,7 @@ TEST(DisplayKinds, UpToDateAfterwardsAsIfEveryRefreshWasWritten) {
         TextConsole everyRefresh;
         TextConsole console;
         auto plain = std::make_unique<ScreenSummary>();
-        auto live = std::make_unique<LiveSummary>(console, kind);
+        auto live = liveSummary(console, kind);
         for (int i = 1; i <= 300; ++i) {
             writeFigures(everyRefresh, *plain, afterTransfers(i % 7));
             refreshSummary(*live, afterTransfers(i % 7));
@@ -68,7 +72,7 @@ struct TerminalBesideEveryRefresh {
     TextConsole everyRefresh;
     TextConsole console;
     std::unique_ptr<ScreenSummary> plain = std::make_unique<ScreenSummary>();
-    std::unique_ptr<LiveSummary> live = std::make_unique<LiveSummary>(console, &terminalKind);
+    std::unique_ptr<LiveSummary> live = liveSummary(console, &terminalKind);
 };
 
 // Byte sums that wrap below zero and climb back, averages and times that

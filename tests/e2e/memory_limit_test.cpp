@@ -42,7 +42,7 @@ TEST(MemoryLimit, EveryRunEndsNormallyWithTheSameOutput) {
     ASSERT_EQ(free.result.exitStatus, 0);
     ASSERT_FALSE(free.history.empty());
     ASSERT_FALSE(free.ansi.empty());
-    for (const std::size_t mebibytes : {16, 24, 32, 40, 48, 56, 64, 96, 128}) {
+    for (const std::size_t mebibytes : {16u, 24u, 32u, 40u, 48u, 56u, 64u, 96u, 128u}) {
         const Outcome limited = runWithReports(mebibytes << 20);
         EXPECT_EQ(limited.result.exitStatus, 0) << mebibytes << " MiB";
         EXPECT_TRUE(limited.result.output == free.result.output) << mebibytes << " MiB: another stream";

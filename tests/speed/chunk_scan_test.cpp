@@ -122,7 +122,7 @@ TEST(ChunkScan, GivesTheScanOnOneThreadOnHostileLogs) {
     ScratchDirectory scratch;
     Random random{88172645463325252u};
     int failed = 0;
-    for (int round = 0; round < 60; ++round) {
+    for (std::size_t round = 0; round < 60; ++round) {
         const std::string log = hostileLog(random, true);
         writeFile("bimodem.log", log);
         const Scanned one = scanOnOneThread(1 + round % 7);
@@ -148,7 +148,7 @@ TEST(ChunkScan, EndsTheDataAtTheFirstEndOfFileByte) {
         if (at % 3 == 0) cut.insert(at + 1 + (log.size() - at) / 2, 1, '\x1A');  // a later one changes nothing
         writeFile("bimodem.log", cut);
         const Scanned one = scanOnOneThread(64);
-        for (const std::size_t chunk : {1, 2, 7, 16, 64})
+        for (const std::size_t chunk : {1u, 2u, 7u, 16u, 64u})
             ASSERT_TRUE(sameScan(one, scanInChunks(3, tinySizes(chunk)))) << "1Ah at " << at << ", chunks of " << chunk;
     }
 }

@@ -78,7 +78,7 @@ Written queueRefreshes(std::size_t workerCount, int refreshCount) {
 // Enough refreshes for every worker's batches to be used again, and a last
 // batch that is not full.
 TEST(StreamRefreshes, WriteEveryRefreshInOrder) {
-    for (const std::size_t workers : {1, 2, 3, 4}) {
+    for (const std::size_t workers : {1u, 2u, 3u, 4u}) {
         ScratchDirectory scratch;
         const Written written = queueRefreshes(workers, 10000);
         EXPECT_EQ(written.stream.size(), written.expected.size()) << workers << " workers";
