@@ -52,7 +52,14 @@ int main(int argc, char** argv) {
     }
     const Options& options = parsed.options;
     if (options.help) return printed(usageText());
-    if (options.version) return printed("talwnd " TALWND_VERSION "\n");
+    // The copyright and licence lines as the GNU coding standards have them,
+    // with those of LICENSE.
+    if (options.version)
+        return printed("talwnd " TALWND_VERSION "\n"
+                       "Copyright (C) 2026 the talwnd authors\n"
+                       "License MIT: the MIT License <https://opensource.org/licenses/MIT>.\n"
+                       "This is free software: you are free to change and redistribute it.\n"
+                       "There is NO WARRANTY, to the extent permitted by law.\n");
     // The display, decided once for the whole run: JSON where asked for;
     // else the terminal where the standard output is one, text alone where
     // TERM says it is dumb, else the redirected stream; each of them

@@ -30,7 +30,7 @@ std::string_view usageText() {
            "closed pipe; 2 after a usage error.\n"
            "\n"
            "  --help, -h   show this text and exit\n"
-           "  --version    show the version and exit\n"
+           "  --version    show the version, copyright and licence and exit\n"
            "  --follow, -f read the log to its end, then keep the summary live as lines\n"
            "               are appended, through rotation and truncation\n"
            "  --json       write the totals as one JSON object at the end instead of the\n"

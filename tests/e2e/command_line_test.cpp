@@ -79,11 +79,11 @@ TEST(HelpAndVersion, AnsweredWithoutARunAndWithoutTouchingAnything) {
     } cases[] = {
         {{"--help"}, "Usage: talwnd [^]*"},
         {{"-h"}, "Usage: talwnd [^]*"},
-        {{"--version"}, "talwnd [0-9.]+\n"},
+        {{"--version"}, "talwnd [0-9.]+\nCopyright [^]*"},
         {{"--help", "/H"}, "Usage: talwnd [^]*"},
         {{"--json", "-h", "--json"}, "Usage: talwnd [^]*"},
         {{"--version", "--help"}, "Usage: talwnd [^]*"},
-        {{"-f", "--version", "--", "/A"}, "talwnd [0-9.]+\n"},
+        {{"-f", "--version", "--", "/A"}, "talwnd [0-9.]+\nCopyright [^]*"},
     };
     for (const auto& c : cases) {
         for (const char* cmdline : {static_cast<const char*>(nullptr), "CMDLINE=talwnd /H /A"}) {
@@ -101,7 +101,25 @@ TEST(HelpAndVersion, AnsweredWithoutARunAndWithoutTouchingAnything) {
             EXPECT_EQ(onTerminal.output.find('\x1b'), std::string::npos) << name << ": the screen is left alone";
         }
     }
-    EXPECT_EQ(runTalwnd({.environment = {}, .arguments = {"--version"}}).output, "talwnd " + projectVersion() + "\n");
+}
+
+// The version first, then LICENSE's copyright line, which the package's
+// copyright file gives in its own form, and the licence.
+TEST(HelpAndVersion, VersionGivesTheCopyrightOfLicenseAndTheLicence) {
+    ScratchDirectory scratch;
+    const std::string license = readFile(fs::path(TALWND_SOURCE_DIR) / "LICENSE");
+    std::smatch copyright;
+    ASSERT_TRUE(std::regex_search(license, copyright, std::regex("\nCopyright \\(C\\) ([^\n]+)\n")));
+    const std::string yearsAndHolder = copyright[1];
+    EXPECT_NE(readFile(fs::path(TALWND_SOURCE_DIR) / "packaging" / "copyright").find("\nCopyright: " + yearsAndHolder + "\n"),
+              std::string::npos)
+        << yearsAndHolder;
+    EXPECT_EQ(license.substr(0, license.find('\n')), "MIT License");
+    EXPECT_EQ(runTalwnd({.environment = {}, .arguments = {"--version"}}).output,
+              "talwnd " + projectVersion() + "\n" + "Copyright (C) " + yearsAndHolder + "\n" +
+                  "License MIT: the MIT License <https://opensource.org/licenses/MIT>.\n"
+                  "This is free software: you are free to change and redistribute it.\n"
+                  "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 // One line on standard error that names the argument and points to --help,
