@@ -16,6 +16,7 @@
 #include <string>
 
 #include "support/scratch_directory.h"
+#include "support/small_file_system.h"
 
 namespace talwnd {
 namespace {
@@ -182,25 +183,11 @@ TEST(RealFailingCalls, ProcessStateGivesTheTextOfItsError) {
         EFBIG, "Disk full");
 }
 
-// A small tmpfs of its own: room for two files, and 64 KiB of data.
-struct SmallFileSystem {
-    std::filesystem::path path = std::filesystem::current_path() / "small";
-    bool mounted = false;
-    explicit SmallFileSystem(const char* options) {
-        std::filesystem::create_directory(path);
-        mounted = mount("talwnd-test", path.c_str(), "tmpfs", 0, options) == 0;
-    }
-    ~SmallFileSystem() {
-        if (mounted) umount(path.c_str());
-    }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-};
-
 TEST(RealFailingCalls, FullFileSystemAtCreateAgainstAtWrite) {
     if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
     testing::ScratchDirectory scratch;
-    const SmallFileSystem small("size=64k,nr_inodes=3");
+    // Room for two files, and 64 KiB of data.
+    const testing::SmallFileSystem small("size=64k,nr_inodes=3");
     if (!small.mounted) GTEST_SKIP() << "this system lets no tmpfs be mounted here";
     const std::string first = (small.path / "first").string();
     const int descriptor = open(first.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -228,7 +215,7 @@ TEST(RealFailingCalls, FullFileSystemAtCreateAgainstAtWrite) {
 TEST(RealFailingCalls, ReadOnlyFileSystemIsPermissionDenied) {
     if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
     testing::ScratchDirectory scratch;
-    const SmallFileSystem small("size=64k");
+    const testing::SmallFileSystem small("size=64k");
     if (!small.mounted) GTEST_SKIP() << "this system lets no tmpfs be mounted here";
     ASSERT_EQ(mount(nullptr, small.path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
     const Refused refused = opening((small.path / "talwnd.his").c_str(), O_RDWR | O_CREAT, openForAppending);

@@ -7,8 +7,6 @@
 // systems without locks.
 
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -31,6 +29,7 @@
 #include "support/run_talwnd.h"
 #include "support/scratch_directory.h"
 #include "support/shimmed_run.h"
+#include "support/small_file_system.h"
 #include "support/summary_layout.h"
 
 namespace talwnd::testing {
@@ -661,8 +660,8 @@ TEST(HistoryFileRun, KilledRunsLeaveOnlyWholeBlocks) {
 
 // A full file system, with room for part of the block in the file's last
 // page: the block is refused before any byte of it is written, and a new
-// file is not left behind. In a mount namespace of its own, so that nothing
-// outside the test sees the small file system.
+// file is not left behind. The run is made in a child, whose current
+// directory is the small file system's, so that it can be unmounted after.
 TEST(HistoryFileRun, FullFileSystemIsDiskFullAndLeavesTheFileAsItWas) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to mount a small file system";
     // The writes tried are counted where the shim can watch them.
@@ -676,12 +675,11 @@ TEST(HistoryFileRun, FullFileSystemIsDiskFullAndLeavesTheFileAsItWas) {
     };
     for (const auto& c : cases) {
         ScratchDirectory scratch;
-        fs::create_directory("small");
+        const SmallFileSystem small("size=64k");
+        if (!small.mounted) GTEST_SKIP() << "this system lets no tmpfs be mounted here";
         const pid_t child = fork();
         if (child == 0) {
-            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0 || chdir("small") != 0)
-                _exit(77);
+            if (chdir("small") != 0) _exit(77);
             writeFile("bimodem.log", sampleLog());
             if (c.before) writeFile("talwnd.his", *c.before);
             // Fill the rest, page by page.
@@ -699,7 +697,6 @@ TEST(HistoryFileRun, FullFileSystemIsDiskFullAndLeavesTheFileAsItWas) {
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here";
         EXPECT_EQ(WEXITSTATUS(status), 1) << c.name;
         EXPECT_TRUE(contains(readFile("out"), failureLine("Disk full"))) << c.name << ": " << readFile("out");
         if (counted) {
