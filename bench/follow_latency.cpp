@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
     }
     std::sort(latencies.begin(), latencies.end());
     const auto at = [&](double share) {
-        return latencies[std::min(latencies.size() - 1, static_cast<std::size_t>(share * latencies.size()))];
+        const auto place = static_cast<std::size_t>(share * static_cast<double>(latencies.size()));
+        return latencies[std::min(latencies.size() - 1, place)];
     };
     std::printf("latency over %zu appends: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", latencies.size(),
                 at(0.5) * 1e3, at(0.99) * 1e3, latencies.back() * 1e3);
