@@ -71,6 +71,20 @@ TerminalResult runOnTerminal(const std::vector<std::string>& arguments) {
     return result;
 }
 
+// Runs `check` for `arguments` without CMDLINE and with it set, which is
+// never read for options, with the case's name and environment.
+template <typename Check>
+void forEachCmdline(const std::vector<std::string>& arguments, Check check) {
+    for (const char* cmdline : {static_cast<const char*>(nullptr), "CMDLINE=talwnd /H /A"}) {
+        std::string name;
+        for (const std::string& argument : arguments) name += argument + " ";
+        if (cmdline) name += "with CMDLINE";
+        std::vector<std::string> environment;
+        if (cmdline) environment.emplace_back(cmdline);
+        check(name, environment);
+    }
+}
+
 TEST(HelpAndVersion, AnsweredWithoutARunAndWithoutTouchingAnything) {
     ScratchDirectory scratch;
     const struct {
@@ -86,12 +100,7 @@ TEST(HelpAndVersion, AnsweredWithoutARunAndWithoutTouchingAnything) {
         {{"-f", "--version", "--", "/A"}, "talwnd [0-9.]+\nCopyright [^]*"},
     };
     for (const auto& c : cases) {
-        for (const char* cmdline : {static_cast<const char*>(nullptr), "CMDLINE=talwnd /H /A"}) {
-            std::string name;
-            for (const std::string& argument : c.arguments) name += argument + " ";
-            if (cmdline) name += "with CMDLINE";
-            std::vector<std::string> environment;
-            if (cmdline) environment.emplace_back(cmdline);
+        forEachCmdline(c.arguments, [&](const std::string& name, const std::vector<std::string>& environment) {
             const RunResult result = runTalwnd({.environment = environment, .arguments = c.arguments});
             EXPECT_EQ(result.exitStatus, 0) << name;
             EXPECT_TRUE(std::regex_match(result.output, std::regex(c.shape))) << name << ": " << result.output;
@@ -99,7 +108,7 @@ TEST(HelpAndVersion, AnsweredWithoutARunAndWithoutTouchingAnything) {
             const TerminalResult onTerminal = runOnTerminal(c.arguments);
             EXPECT_EQ(onTerminal.exitStatus, 0) << name;
             EXPECT_EQ(onTerminal.output.find('\x1b'), std::string::npos) << name << ": the screen is left alone";
-        }
+        });
     }
 }
 
@@ -142,12 +151,7 @@ TEST(UsageErrors, OneLineAndNoRun) {
         {{"/A", "--help"}, "talwnd: options go before the other arguments: '--help'; see 'talwnd --help'\n"},
     };
     for (const auto& c : cases) {
-        for (const char* cmdline : {static_cast<const char*>(nullptr), "CMDLINE=talwnd /H /A"}) {
-            std::string name;
-            for (const std::string& argument : c.arguments) name += argument + " ";
-            if (cmdline) name += "with CMDLINE";
-            std::vector<std::string> environment;
-            if (cmdline) environment.emplace_back(cmdline);
+        forEachCmdline(c.arguments, [&](const std::string& name, const std::vector<std::string>& environment) {
             const RunResult result =
                 runTalwnd({.environment = environment, .arguments = c.arguments, .captureStandardError = true});
             EXPECT_EQ(result.exitStatus, 2) << name;
@@ -157,7 +161,7 @@ TEST(UsageErrors, OneLineAndNoRun) {
             const TerminalResult onTerminal = runOnTerminal(c.arguments);
             EXPECT_EQ(onTerminal.exitStatus, 2) << name;
             EXPECT_EQ(onTerminal.output, "") << name << ": the screen is left alone";
-        }
+        });
     }
 }
 

@@ -142,6 +142,11 @@ bool streamIs(const std::string& expected) {
     return fs::exists("stream") && fs::file_size("stream") == expected.size() && readFile("stream") == expected;
 }
 
+// The notes of a rotation followed by a truncation, in that order.
+const std::string rotationThenTruncationNotes =
+    "talwnd: bimodem.log was replaced by a new file; the summary started over from its start\n"
+    "talwnd: bimodem.log became shorter than what was read; the summary started over from its start\n";
+
 // Redirected, the stream since the follow started, or since its last
 // start-over, is a normal run's over the complete lines whenever it has
 // caught up, and over the whole log when it ends: a line cut off counts
@@ -190,9 +195,7 @@ TEST(RedirectedFollow, EndedBySigintTheStreamIsANormalRunsSinceTheLastStartOver)
     EXPECT_EQ(readFile("stream"), before + normal.stream) << "the line cut off counts at the end";
     EXPECT_EQ(readFile("talwnd.his"), normal.history);
     EXPECT_EQ(readFile("talwnd.ans"), normal.ansi);
-    EXPECT_EQ(readFile("note"),
-              "talwnd: bimodem.log was replaced by a new file; the summary started over from its start\n"
-              "talwnd: bimodem.log became shorter than what was read; the summary started over from its start\n");
+    EXPECT_EQ(readFile("note"), rotationThenTruncationNotes);
 }
 
 // SIGTERM ends a follow as SIGINT does; one ignored when the run started
@@ -391,9 +394,7 @@ TEST(FollowOnATerminal, ShowsANormalRunsScreenAfterEachStepAndAtTheEnd) {
     const NormalRun files = normalRun(log, {"/H", "/A"});
     EXPECT_EQ(readFile("talwnd.his"), files.history);
     EXPECT_EQ(readFile("talwnd.ans"), files.ansi);
-    EXPECT_EQ(readFile("note"),
-              "talwnd: bimodem.log was replaced by a new file; the summary started over from its start\n"
-              "talwnd: bimodem.log became shorter than what was read; the summary started over from its start\n");
+    EXPECT_EQ(readFile("note"), rotationThenTruncationNotes);
 }
 
 // "q" typed on the terminal ends the follow as SIGINT does, and the
