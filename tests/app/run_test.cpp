@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "base/failure.h"
 #include "app/display_kinds.h"
+#include "support/generated_logs.h"
 #include "support/pseudo_terminal.h"
 #include "support/scratch_directory.h"
 #include "support/terminal_emulator.h"
@@ -73,11 +73,7 @@ TEST(Run, OnATerminalWhatWasReadIsShownWhileTheLogWaits) {
     const int writer = ::open("bimodem.log", O_WRONLY);
     ASSERT_GE(writer, 0);
     std::string lines;
-    char line[96];
-    for (int i = 0; i < 3; ++i) {
-        std::snprintf(line, sizeof line, "14:05:33 1 S %8d    0:05 1650.5 FILE.ZIP\r\n", 1000 + i);
-        lines += line;
-    }
+    for (int i = 0; i < 3; ++i) lines += testing::transfer('S', std::to_string(1000 + i), "0", "05", "1650.5") + "\r\n";
     ASSERT_EQ(::write(writer, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
     const bool shown = on.comesToShow("Uploads:     3");
     ::close(writer);

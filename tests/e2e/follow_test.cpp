@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/generated_logs.h"
 #include "support/run_talwnd.h"
 #include "support/scratch_directory.h"
 #include "support/shell_command.h"
@@ -304,21 +305,14 @@ TEST(RedirectedFollow, AsJsonLinesAnObjectEachTimeItHasCaughtUp) {
 // goes on from where they stopped.
 TEST(RedirectedFollow, ReadsOnFromWhereTheThreadedFirstReadStopped) {
     ScratchDirectory scratch;
-    std::string log;
-    char line[96];
-    for (int i = 0; log.size() < (std::size_t{9} << 20); ++i) {
-        std::snprintf(line, sizeof line, "14:05:33 1 %c %8d %4d:%02d%7.1f FILE.ZIP\r\n", i % 3 ? 'R' : 'S',
-                      i * 7919 % 9000000, i % 91, i * 13 % 60, (i * 37 % 30000) / 10.0);
-        log += line;
-        if (i % 17 == 0) log += aborted;
-        if (i % 5 == 0) log += "C Connect 14400/ARQ/V42BIS to THE DIGITAL DUNGEON\r\n";
-    }
-    log += "14:04:57 1 R  11564";
+    std::string log = mixedLog(std::size_t{9} << 20);
+    const std::size_t cut = 19;  // in the byte field
+    log += download.substr(0, cut);
     writeFile("bimodem.log", log);
     RedirectedFollow follow({"/H"});
     const std::string first = normalRun(completeLines(log)).stream;
     ASSERT_TRUE(eventually([&] { return streamIs(first); }, 120s)) << "the first read";
-    const std::string rest = "22    12:26 1549.2 UTILS.ARC\r\n" + aborted + upload;
+    const std::string rest = download.substr(cut) + aborted + upload;
     log += rest;
     append(rest);
     const NormalRun normal = normalRun(log, {"/H"});

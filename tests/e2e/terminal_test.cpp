@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/generated_logs.h"
 #include "support/run_talwnd.h"
 #include "support/scratch_directory.h"
 #include "support/shell_command.h"
@@ -419,29 +419,15 @@ TEST(TerminalRun, CtrlCDoesNotInterruptTheRun) {
     EXPECT_EQ(cursor, "0,20,1\n") << "the run ended normally, with the cursor on row 21";
 }
 
-// A log of several megabytes, past the size from which a run on a terminal
-// takes helper threads: transfers of every length of figure, aborts and
-// connect lines among them.
-std::string logForHelpers() {
-    std::string log;
-    char line[96];
-    for (int i = 0; log.size() < (std::size_t{4} << 20); ++i) {
-        std::snprintf(line, sizeof line, "14:05:33 1 %c %8d %4d:%02d%7.1f FILE.ZIP\r\n", i % 3 ? 'R' : 'S',
-                      i * 7919 % 9000000, i % 91, i * 13 % 60, (i * 37 % 30000) / 10.0);
-        log += line;
-        if (i % 17 == 0) log += "14:09:12 0 s  Aborted: carrier lost\r\n";
-        if (i % 5 == 0) log += "C Connect 14400/ARQ/V42BIS to THE DIGITAL DUNGEON\r\n";
-    }
-    return log;
-}
-
 // Whatever helper threads the run takes, it ends on the screen of a run that
 // may start none.
 TEST(TerminalRun, ALargeLogEndsOnTheScreenOfARunWithoutThreads) {
     if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     if (!talwndRunsNatively()) GTEST_SKIP() << "an emulator cannot run without threads of its own";
     ScratchDirectory scratch;
-    writeFile("bimodem.log", logForHelpers());
+    // Several megabytes, past the size from which a run on a terminal takes
+    // helper threads.
+    writeFile("bimodem.log", mixedLog(std::size_t{4} << 20));
     const auto finalScreen = [&](const std::string& launcher) {
         fs::remove("rc");
         TmuxPane pane(scratch.path, "talwnd", {.rows = 25, .columns = 80, .launcher = launcher, .redirections = "", .afterRun = ""});
