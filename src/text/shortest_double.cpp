@@ -35,7 +35,7 @@ double readBack(const DecimalCandidate& candidate) {
 }
 
 // The `count` digits nearest the magnitude, as printf rounds them.
-DecimalCandidate roundedTo(double magnitude, int count) {
+DecimalCandidate printfRounded(double magnitude, int count) {
     char text[32];  // "d.ddddddddddddddddde-324" at most
     std::snprintf(text, sizeof text, "%.*e", count - 1, magnitude);
     DecimalCandidate candidate{.count = count};
@@ -65,13 +65,26 @@ DecimalCandidate stepped(DecimalCandidate candidate, bool up) {
     return candidate;
 }
 
+// The `count` digits nearest the magnitude, from its 17 nearest rounded
+// again, which is the same except where those end in exactly a half: the
+// half may be the first rounding's, and printf decides.
+DecimalCandidate roundedTo(double magnitude, const DecimalCandidate& nearest, int count) {
+    if (count == mostDigits) return nearest;
+    const std::uint64_t unit = tenToThe(mostDigits - count);
+    const std::uint64_t rest = nearest.digits % unit;
+    if (rest == unit / 2) return printfRounded(magnitude, count);
+    const DecimalCandidate truncated{
+        .digits = nearest.digits / unit, .count = count, .exponent = nearest.exponent + (mostDigits - count)};
+    return rest > unit / 2 ? stepped(truncated, true) : truncated;
+}
+
 // Whether some `count`-digit decimal reads back to the magnitude; the
 // nearest such one in `found`. The correctly rounded one is the nearest of
 // all; where it reads back to another double, only its neighbour on the
 // magnitude's other side may not, the interval that reads back being half as
 // wide below a power of two as above it.
-bool nearestReadingBack(double magnitude, int count, DecimalCandidate& found) {
-    const DecimalCandidate rounded = roundedTo(magnitude, count);
+bool nearestReadingBack(double magnitude, const DecimalCandidate& nearest, int count, DecimalCandidate& found) {
+    const DecimalCandidate rounded = roundedTo(magnitude, nearest, count);
     const double roundedBack = readBack(rounded);
     if (roundedBack == magnitude) {
         found = rounded;
@@ -84,20 +97,21 @@ bool nearestReadingBack(double magnitude, int count, DecimalCandidate& found) {
 }
 
 // Where a length reads back, every longer one does (add a zero), so the
-// shortest is found by halving the lengths.
+// shortest is found by halving the lengths. Most averages need all 17
+// digits: trying 16 first ends their search at once.
 DecimalCandidate shortestReadingBack(double magnitude) {
-    DecimalCandidate shortest;
+    const DecimalCandidate nearest = printfRounded(magnitude, mostDigits);
+    DecimalCandidate shortest = nearest;
     int tooShort = 0;
     int longEnough = mostDigits;
     while (longEnough - tooShort > 1) {
-        const int count = (tooShort + longEnough) / 2;
-        if (nearestReadingBack(magnitude, count, shortest)) {
+        const int count = longEnough == mostDigits ? mostDigits - 1 : (tooShort + longEnough) / 2;
+        if (nearestReadingBack(magnitude, nearest, count, shortest)) {
             longEnough = count;
         } else {
             tooShort = count;
         }
     }
-    if (shortest.count != longEnough) shortest = roundedTo(magnitude, longEnough);
     return shortest;
 }
 
