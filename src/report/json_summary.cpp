@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "report/summary_figures.h"
+#include "text/shortest_double.h"
 
 namespace talwnd {
 namespace {
@@ -85,7 +86,7 @@ template <std::size_t f>
 void appendValue(std::string& json, double value) {
     using Type = FigureType<f>;
     if constexpr (std::is_integral_v<Type>) appendNumber(json, static_cast<Type>(value));
-    else if (std::isfinite(value)) appendNumber(json, value);
+    else if (std::isfinite(value)) json += shortestDoubleText(value).view();
     else json += "null";
 }
 

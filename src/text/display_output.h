@@ -10,7 +10,7 @@
 namespace talwnd {
 
 struct DisplayOutput {
-    int fd = 1;
+    int fd = 0;       // named by openOutput; every member starts at zero, so none is stored in the program file
     int refusal = 0;  // the errno of the refused write, 0 while none: nothing more is written after one
     OutputBuffer buffer;
 };

@@ -12,7 +12,10 @@ namespace talwnd {
 
 struct OutputBuffer {
     static constexpr std::size_t capacity = 64 * 1024;
-    std::array<char, capacity> bytes{};
+    // Left unset, as only the first `length` bytes are ever read: a display
+    // held for the whole run is then made at its first use, in zero-filled
+    // storage, not copied whole from the program file.
+    std::array<char, capacity> bytes;
     std::size_t length = 0;
 
     std::string_view view() const { return {bytes.data(), length}; }
