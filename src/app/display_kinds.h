@@ -33,7 +33,7 @@
 #include "base/failure.h"
 #include "log/line_record.h"
 #include "log/transfer_totals.h"
-#include "report/display_pace.h"
+#include "app/display_pace.h"
 #include "report/report_texts.h"
 #include "report/summary_figures.h"
 #include "speed/record_bounds.h"
