@@ -43,34 +43,20 @@ void openDumbTerminal(TextConsole& console) {
 
 void openStream(TextConsole& console) { openStreamDisplay(console, theStream(), STDOUT_FILENO); }
 
-// A follow ends on request, "q" read from the standard input where that is
-// a terminal, and where the standard output's reader goes away.
-void openFollowedTerminal(TextConsole& console) {
-    openTerminal(console);
-    endFollowOnRequest(theTerminal().signals, STDIN_FILENO, STDOUT_FILENO);
-}
-
-void openFollowedDumbTerminal(TextConsole& console) {
-    openDumbTerminal(console);
-    endFollowOnRequest(theDumbTerminal().signals, STDIN_FILENO, STDOUT_FILENO);
-}
-
-void openFollowedStream(TextConsole& console) {
-    openStream(console);
-    endFollowOnRequest(theStream().signals, STDIN_FILENO, STDOUT_FILENO);
-}
-
-// The JSON object is the run's one output.
+// An output option's document is the run's one output.
 DocumentDisplay& theDocument() {
     static DocumentDisplay document;
     return document;
 }
 
-void openJson(TextConsole& console) { openDocumentDisplay(console, theDocument(), STDOUT_FILENO); }
+void openDocument(TextConsole& console) { openDocumentDisplay(console, theDocument(), STDOUT_FILENO); }
 
-void openFollowedJson(TextConsole& console) {
-    openJson(console);
-    endFollowOnRequest(theDocument().signals, STDIN_FILENO, STDOUT_FILENO);
+// For a follow: it ends on request, "q" read from the standard input where
+// that is a terminal, and where the standard output's reader goes away.
+template <void (*open)(TextConsole&), auto display>
+void openForFollow(TextConsole& console) {
+    open(console);
+    endFollowOnRequest(display().signals, STDIN_FILENO, STDOUT_FILENO);
 }
 
 void nothingWaits(LiveSummary&) {}
@@ -249,22 +235,6 @@ constexpr DisplayKind streamWithRefreshWorkersKind{
     .followed = nullptr,
 };
 
-constexpr DisplayKind jsonKind{
-    .open = openJson,
-    .refresh = unseen,
-    .catchUp = nothingWaits,
-    .beforeBatch = foldsAtOnce,
-    .refreshFolded = unseenFolded,
-    .summaryAtEnd = shownAlready,
-    .summaryAfterReports = jsonAfterReports,
-    .reportFailure = jsonFailureReport,
-    .summaryWhileFollowing = shownAlone,
-    .redirected = false,
-    .withRefreshWorkers = nullptr,
-    .follows = false,
-    .followed = &followedJsonKind,
-};
-
 void bringDisplayUpToDate(LiveSummary& live) {
     writeRefreshes(live);
     updateDisplay(live.console);
@@ -277,8 +247,8 @@ void keepDisplayPaced(LiveSummary& live) {
 
 namespace {
 
-// A follow's kind: the kind of the run it follows on from, opened for the
-// follow, with no further kind to switch to.
+// A follow's kind: the kind of the run it follows on from on the same
+// display, opened for the follow, with no further kind to switch to.
 constexpr DisplayKind followedOf(DisplayKind kind, void (*open)(TextConsole&)) {
     kind.open = open;
     kind.withRefreshWorkers = nullptr;
@@ -289,23 +259,67 @@ constexpr DisplayKind followedOf(DisplayKind kind, void (*open)(TextConsole&)) {
 
 }  // namespace
 
-constexpr DisplayKind followedTerminalKind = followedOf(terminalKind, openFollowedTerminal);
-constexpr DisplayKind followedDumbTerminalKind = followedOf(dumbTerminalKind, openFollowedDumbTerminal);
+constexpr DisplayKind followedTerminalKind = followedOf(terminalKind, openForFollow<openTerminal, theTerminal>);
+constexpr DisplayKind followedDumbTerminalKind =
+    followedOf(dumbTerminalKind, openForFollow<openDumbTerminal, theDumbTerminal>);
 
 // Each refresh written out at the display's pace, for a reader that waits
 // on it; no refresh workers, which pay only on a first read.
 constexpr DisplayKind followedStreamKind = [] {
-    DisplayKind kind = followedOf(streamKind, openFollowedStream);
+    DisplayKind kind = followedOf(streamKind, openForFollow<openStream, theStream>);
     kind.refresh = pacedOnStream;
     kind.refreshFolded = eachRefresh<pacedOnStream>;
     return kind;
 }();
 
-// An object each time the follow has caught up.
-constexpr DisplayKind followedJsonKind = [] {
-    DisplayKind kind = followedOf(jsonKind, openFollowedJson);
-    kind.summaryWhileFollowing = jsonWhileFollowing;
-    return kind;
-}();
+namespace {
+
+// What an output option writes, on a document display: both its kind for a
+// run and its kind for a follow are made of it, so that neither takes
+// another output's writers.
+struct OutputWriters {
+    void (*summaryAfterReports)(LiveSummary& live, const TransferTotals& totals, const ReportTexts& texts,
+                                std::string_view date);
+    void (*reportFailure)(TextConsole& console, const Failure& failure);
+    void (*summaryWhileFollowing)(LiveSummary& live, const TransferTotals& totals, std::string_view date);
+};
+
+// No refresh is shown: the output is written after the report files, or in
+// a follow each time it has caught up.
+constexpr DisplayKind outputKind(const OutputWriters& output, bool follows, const DisplayKind* followed) {
+    return {
+        .open = follows ? openForFollow<openDocument, theDocument> : openDocument,
+        .refresh = unseen,
+        .catchUp = nothingWaits,
+        .beforeBatch = foldsAtOnce,
+        .refreshFolded = unseenFolded,
+        .summaryAtEnd = shownAlready,
+        .summaryAfterReports = output.summaryAfterReports,
+        .reportFailure = output.reportFailure,
+        .summaryWhileFollowing = output.summaryWhileFollowing,
+        .redirected = false,
+        .withRefreshWorkers = nullptr,
+        .follows = follows,
+        .followed = followed,
+    };
+}
+
+// An output's kind for a run, which names its kind for a follow.
+constexpr DisplayKind runOutputKind(const OutputWriters& output, const DisplayKind& followed) {
+    return outputKind(output, false, &followed);
+}
+
+constexpr DisplayKind followedOutputKind(const OutputWriters& output) { return outputKind(output, true, nullptr); }
+
+constexpr OutputWriters jsonWriters{
+    .summaryAfterReports = jsonAfterReports,
+    .reportFailure = jsonFailureReport,
+    .summaryWhileFollowing = jsonWhileFollowing,
+};
+
+}  // namespace
+
+constexpr DisplayKind jsonKind = runOutputKind(jsonWriters, followedJsonKind);
+constexpr DisplayKind followedJsonKind = followedOutputKind(jsonWriters);
 
 }  // namespace talwnd

@@ -21,6 +21,8 @@
 //   counted and the follow waits, and one after each start-over.
 // Before a read of the log that may wait, the run brings the display up to
 // date; between reads that do not, it keeps to the pace.
+// An output option's kinds, for a run and for a follow, are both made of
+// its writers alone.
 // Each has a kind of its own for a follow of the log as it grows, which
 // SIGINT, SIGTERM and "q" on the terminal end; its redirected stream is
 // written out at the display's pace while the log is read, so that a
@@ -33,7 +35,7 @@
 #include "base/failure.h"
 #include "log/line_record.h"
 #include "log/transfer_totals.h"
-#include "report/display_pace.h"
+#include "app/display_pace.h"
 #include "report/report_texts.h"
 #include "report/summary_figures.h"
 #include "speed/record_bounds.h"

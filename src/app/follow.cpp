@@ -1,9 +1,9 @@
 #include "app/follow.h"
 
+#include "log/follow_wait.h"
 #include "log/followed_log.h"
 #include "report/summary_frame.h"
 #include "text/display.h"
-#include "text/terminal_signals.h"
 
 namespace talwnd {
 namespace {

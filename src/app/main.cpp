@@ -13,10 +13,10 @@
 #include <string_view>
 
 #include "app/display_kinds.h"
+#include "app/program_options.h"
 #include "app/run.h"
 #include "app/usage.h"
 #include "base/failure.h"
-#include "cmdline/options.h"
 #include "text/diagnostic.h"
 #include "text/display.h"
 #include "text/display_output.h"
@@ -45,12 +45,12 @@ int main(int argc, char** argv) {
     // argv[0] is the name, and may be missing.
     const std::size_t count = argc > 0 ? static_cast<std::size_t>(argc - 1) : 0;
     const std::span<const char* const> arguments(argv + (argc > 0 ? 1 : 0), count);
-    const ParsedArguments parsed = parseArguments(arguments);
+    const ParsedArguments parsed = parseProgramArguments(arguments);
     if (parsed.usageError) {
         reportUsageError(*parsed.usageError);
         return 2;
     }
-    const Options& options = parsed.options;
+    const ProgramOptions& options = parsed.options;
     if (options.help) return printed(usageText());
     // The copyright and licence lines as the GNU coding standards have them,
     // with those of LICENSE.
@@ -60,11 +60,11 @@ int main(int argc, char** argv) {
                        "License MIT: the MIT License <https://opensource.org/licenses/MIT>.\n"
                        "This is free software: you are free to change and redistribute it.\n"
                        "There is NO WARRANTY, to the extent permitted by law.\n");
-    // The display, decided once for the whole run: JSON where asked for;
+    // The display, decided once for the whole run: the output asked for;
     // else the terminal where the standard output is one, text alone where
     // TERM says it is dumb, else the redirected stream; each of them
     // following the log where asked.
-    const DisplayKind& shown = options.json                                  ? jsonKind
+    const DisplayKind& shown = options.output                                ? *options.output
                                : ::isatty(STDOUT_FILENO) != 1                ? streamKind
                                : environmentValue(environ, "TERM") == "dumb" ? dumbTerminalKind
                                                                              : terminalKind;

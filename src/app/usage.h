@@ -1,6 +1,6 @@
 #pragma once
-// The text of "talwnd --help", and the line that points to it after a usage
-// error.
+// The text of "talwnd --help", made from the program's options, and the
+// line that points to it after a usage error.
 
 #include <string_view>
 

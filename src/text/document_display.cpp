@@ -1,6 +1,5 @@
 #include "text/document_display.h"
 
-
 namespace talwnd {
 namespace {
 
@@ -30,17 +29,14 @@ const DisplayOperations documentOperations{
 
 }  // namespace
 
-void openDocumentDisplay(TextConsole& console, DocumentDisplay& document, int outputFd) {
-    openOutput(document.output, outputFd);
-    document.signals = {};
-    ignoreInterrupt(document.signals);
-    ignoreFileSizeLimit(document.signals);
-    ignoreBrokenPipe(document.signals);
-    console.display = {&documentOperations, &document};
-}
-
 void writeDocument(TextConsole& console, std::string_view bytes) {
     writeToOutput(displayState<DocumentDisplay>(console.display).output, bytes.data(), bytes.size());
+}
+
+void openDocumentDisplay(TextConsole& console, DocumentDisplay& document, int outputFd) {
+    openOutput(document.output, outputFd);
+    takeDisplaySignals(document.signals, std::nullopt);
+    console.display = {&documentOperations, &document};
 }
 
 }  // namespace talwnd

@@ -102,13 +102,10 @@ void openDumbTerminalDisplay(TextConsole& console, DumbTerminalDisplay& terminal
     terminal.inputIsTerminal = ::isatty(inputFd) == 1;
     terminal.utf8 = utf8;
     openOutput(terminal.output, outputFd);
-    terminal.signals = {};
     terminal.notes = {};
-    ignoreInterrupt(terminal.signals);
-    ignoreFileSizeLimit(terminal.signals);
     // No cursor is ever placed for a signal (cursorOnSignal): one that ends
     // the run gives back the mode and writes nothing.
-    holdTerminal(terminal.signals, inputFd, outputFd, terminal.inputIsTerminal, false);
+    takeDisplaySignals(terminal.signals, HeldTerminal{inputFd, outputFd, terminal.inputIsTerminal, false});
     console.display = {&summaryOperations, &terminal};
 }
 

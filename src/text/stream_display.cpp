@@ -57,10 +57,7 @@ const DisplayOperations streamOperations{
 
 void openStreamDisplay(TextConsole& console, StreamDisplay& stream, int outputFd) {
     openOutput(stream.output, outputFd);
-    stream.signals = {};
-    ignoreInterrupt(stream.signals);
-    ignoreFileSizeLimit(stream.signals);
-    ignoreBrokenPipe(stream.signals);
+    takeDisplaySignals(stream.signals, std::nullopt);
     console.display = {&streamOperations, &stream};
 }
 

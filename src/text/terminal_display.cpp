@@ -156,14 +156,11 @@ void openTerminalDisplay(TextConsole& console, TerminalDisplay& terminal, int in
     terminal.inputFd = inputFd;
     terminal.inputIsTerminal = ::isatty(inputFd) == 1;
     openOutput(terminal.output, outputFd);
-    terminal.signals = {};
     terminal.notes = {};
     terminal.view = TerminalView{};
     terminal.view.colour = environmentValue(environ, "NO_COLOR").empty();
     measureTerminal(terminal.view, outputFd);
-    ignoreInterrupt(terminal.signals);
-    ignoreFileSizeLimit(terminal.signals);
-    holdTerminal(terminal.signals, inputFd, outputFd, terminal.inputIsTerminal, terminal.view.colour);
+    takeDisplaySignals(terminal.signals, HeldTerminal{inputFd, outputFd, terminal.inputIsTerminal, terminal.view.colour});
     console.display = {&terminalOperations, &terminal};
 }
 

@@ -179,21 +179,16 @@ void takeSignal(TakenSignals& taken, int signal, void (*handler)(int)) {
     else ::sigaction(signal, &before, nullptr);
 }
 
-}  // namespace
-
-void ignoreInterrupt(TakenSignals& taken) { takeSignal(taken, SIGINT, SIG_IGN); }
-
-void ignoreBrokenPipe(TakenSignals& taken) { takeSignal(taken, SIGPIPE, SIG_IGN); }
-
-void ignoreFileSizeLimit(TakenSignals& taken) { takeSignal(taken, SIGXFSZ, SIG_IGN); }
-
-void holdTerminal(TakenSignals& taken, int inputFd, int outputFd, bool inputIsTerminal, bool colour) {
-    terminalRestore.outputFd = outputFd;
-    terminalRestore.inputFd = inputFd;
-    terminalRestore.colour = colour;
+// Saves the terminal's modes, puts it in the run's mode and takes the
+// signals that must give it back.
+void holdTerminal(TakenSignals& taken, const HeldTerminal& terminal) {
+    terminalRestore.outputFd = terminal.outputFd;
+    terminalRestore.inputFd = terminal.inputFd;
+    terminalRestore.colour = terminal.colour;
     terminalRestore.cursorRow = 0;
-    ::tcgetattr(outputFd, &terminalRestore.outputMode);
-    terminalRestore.inputSaved = inputIsTerminal && ::tcgetattr(inputFd, &terminalRestore.inputMode) == 0;
+    ::tcgetattr(terminal.outputFd, &terminalRestore.outputMode);
+    terminalRestore.inputSaved =
+        terminal.inputIsTerminal && ::tcgetattr(terminal.inputFd, &terminalRestore.inputMode) == 0;
     terminalRestore.keysAtOnce = false;
     terminalRestore.held = 1;
     // Blocked while they are taken: see takeSignal.
@@ -210,6 +205,16 @@ void holdTerminal(TakenSignals& taken, int inputFd, int outputFd, bool inputIsTe
     claimSignal(taken, SIGWINCH, onResize);
     takeRunMode();
     disturbed = 0;
+}
+
+}  // namespace
+
+void takeDisplaySignals(TakenSignals& taken, const std::optional<HeldTerminal>& terminal) {
+    taken = {};
+    takeSignal(taken, SIGINT, SIG_IGN);
+    takeSignal(taken, SIGXFSZ, SIG_IGN);
+    if (terminal) holdTerminal(taken, *terminal);
+    else takeSignal(taken, SIGPIPE, SIG_IGN);
 }
 
 void cursorOnSignal(TerminalPosition at) {
@@ -337,43 +342,26 @@ void readKeys(short events) {
 
 }  // namespace
 
-FollowWake awaitFollowWake(int eventFd, int milliseconds) {
-    // Blocked until the poll, which lets them in: one that comes before it
-    // is not lost in between.
+FollowWatch beginFollowWait() {
+    FollowWatch watch{};
     sigset_t blocked;
-    sigset_t before;
     sigemptyset(&blocked);
     for (const int signal : {SIGINT, SIGTERM, SIGWINCH, SIGTSTP}) sigaddset(&blocked, signal);
-    ::sigprocmask(SIG_BLOCK, &blocked, &before);
-    FollowWake wake = FollowWake::endAsked;
-    if (followEnd == 0 && followDisturbed != 0) wake = FollowWake::disturbed;
-    else if (followEnd == 0) {
-        pollfd waited[3];
-        nfds_t count = 0;
-        if (eventFd >= 0) waited[count++] = {eventFd, POLLIN, 0};
-        const bool keys = followKeysFd >= 0 && keysInForeground();
-        const nfds_t keysAt = count;
-        if (keys) waited[count++] = {followKeysFd, POLLIN, 0};
-        // No events asked: POLLERR or POLLHUP come by themselves once the
-        // reader has closed its end.
-        const nfds_t outputAt = count;
-        if (followOutputFd >= 0) waited[count++] = {followOutputFd, 0, 0};
-        const timespec limit{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1'000'000};
-        const int found = ::ppoll(waited, count, milliseconds < 0 ? nullptr : &limit, &before);
-        if (found == 0) wake = FollowWake::timedOut;
-        else if (found < 0) wake = FollowWake::disturbed;
-        else {
-            if (keys && waited[keysAt].revents != 0) readKeys(waited[keysAt].revents);
-            if (followOutputFd >= 0 && waited[outputAt].revents != 0) wake = FollowWake::outputGone;
-            else if (eventFd >= 0 && waited[0].revents != 0) wake = FollowWake::event;
-            else wake = FollowWake::disturbed;
-        }
-        if (followEnd != 0) wake = FollowWake::endAsked;
-    }
+    ::sigprocmask(SIG_BLOCK, &blocked, &watch.unblocked);
+    watch.endAsked = followEnd != 0;
+    watch.disturbed = followDisturbed != 0;
+    watch.keysFd = followKeysFd >= 0 && keysInForeground() ? followKeysFd : -1;
+    watch.outputFd = followOutputFd;
+    return watch;
+}
+
+bool endFollowWait(const FollowWatch& watch, short keysEvents) {
+    if (keysEvents != 0) readKeys(keysEvents);
+    const bool endAsked = followEnd != 0;
     // Seen, by this wait or by the poll's interruption.
     followDisturbed = 0;
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
-    return wake;
+    ::sigprocmask(SIG_SETMASK, &watch.unblocked, nullptr);
+    return endAsked;
 }
 
 }  // namespace talwnd

@@ -11,9 +11,12 @@
 // them goes on after an interruption itself.
 //
 // A follow of the log (it reads the log as it grows) is ended on request
-// instead: by SIGINT, SIGTERM or "q" on the terminal, which its wait sees.
+// instead: by SIGINT, SIGTERM or "q" on the terminal, which its wait
+// (log/follow_wait.h) sees.
 
+#include <csignal>
 #include <cstdint>
+#include <optional>
 
 #include "text/terminal_renderer.h"
 
@@ -24,16 +27,22 @@ struct TakenSignals {
     std::uint64_t bits = 0;
 };
 
-// Ctrl-C does not interrupt the run.
-void ignoreInterrupt(TakenSignals& taken);
-// A reader of the standard output that went away ends the output, not the run.
-void ignoreBrokenPipe(TakenSignals& taken);
-// A file size limit ends the write that reaches it (EFBIG), not the run.
-void ignoreFileSizeLimit(TakenSignals& taken);
-// Saves the terminal's modes, puts it in the run's mode (keys unechoed) and
-// takes the signals that must give it back. A signal ignored when the run
-// started (as under nohup) stays ignored.
-void holdTerminal(TakenSignals& taken, int inputFd, int outputFd, bool inputIsTerminal, bool colour);
+// The terminal that a display on one holds.
+struct HeldTerminal {
+    int inputFd;
+    int outputFd;
+    bool inputIsTerminal;  // its modes are saved and given back too
+    bool colour;           // the cursor shown on a signal with colours reset
+};
+
+// The signals a display takes from its opening, into `taken`, cleared
+// first. Ctrl-C does not interrupt the run, and a file size limit ends the
+// write that reaches it (EFBIG), not the run. Then, on a terminal, the
+// terminal is held: its modes are saved, it is put in the run's mode (keys
+// unechoed), and the signals that must give it back are taken. Elsewhere a
+// reader of the output that went away ends the output, not the run. A
+// signal ignored when the run started (as under nohup) stays ignored.
+void takeDisplaySignals(TakenSignals& taken, const std::optional<HeldTerminal>& terminal);
 // Where the cursor goes when a signal ends the run; nowhere until first set,
 // and nowhere again after row 0.
 void cursorOnSignal(TerminalPosition at);
@@ -64,20 +73,25 @@ void endFollowOnRequest(TakenSignals& taken, int keysFd, int outputFd);
 // them.
 void stopFollowOnRequest();
 
-enum class FollowWake : std::uint8_t {
-    endAsked,    // by a signal or a key, now or before
-    event,       // the descriptor waited on is readable
-    outputGone,  // the reader of the output went away
-    disturbed,   // another signal the run handles, or another key: the display may need drawing anew
-    timedOut,
+// A follow's wait (log/follow_wait.h) begins and ends here, around its
+// poll, with what it watches besides its own descriptor.
+struct FollowWatch {
+    bool endAsked;   // by a signal or a key, now or before
+    bool disturbed;  // a resize or a continue since the last wait
+    // The terminal whose keys the wait reads; -1 for none, and while the run
+    // is not in its foreground, since a read from the background would stop
+    // it.
+    int keysFd;
+    int outputFd;  // a pipe or socket whose reader's going ends the wait; -1 for none
+    // The mask the wait's poll lets the signals in with.
+    sigset_t unblocked;
 };
-
-// Waits until `eventFd` is readable (none where -1), `milliseconds` have
-// passed (none where -1), a signal or key comes, or the output's reader
-// goes, and nothing else: the keys, only while the run is in the
-// terminal's foreground, since a read from the background would stop it. A
-// resize or a continue since the last wait ends it at once, also one that
-// came after the display last looked (terminalDisturbed).
-FollowWake awaitFollowWake(int eventFd, int milliseconds);
+// Blocks the signals that end or disturb the follow until the wait's poll
+// lets them in: one that comes before the poll is not lost in between.
+FollowWatch beginFollowWait();
+// After the poll, with the events the keys' terminal had (0 for none): the
+// keys read, "q" asking the follow to end. Whether the follow was asked to
+// end; the disturbance counts as seen, and the signals are let in again.
+bool endFollowWait(const FollowWatch& watch, short keysEvents);
 
 }  // namespace talwnd

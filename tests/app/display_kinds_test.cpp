@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_options.h"
 #include "support/pseudo_terminal.h"
 #include "support/random.h"
 #include "report/summary_frame.h"
@@ -27,6 +28,55 @@ TransferTotals afterTransfers(int count) {
     TransferTotals totals;
     for (int i = 0; i < count; ++i) addCompletedTransfer(totals, Direction::upload, {1000, 0, 5, 1650.5});
     return totals;
+}
+
+bool complete(const DisplayKind& kind) {
+    return kind.open && kind.refresh && kind.catchUp && kind.beforeBatch && kind.refreshFolded && kind.summaryAtEnd &&
+           kind.summaryAfterReports && kind.reportFailure && kind.summaryWhileFollowing;
+}
+
+// What a kind writes beyond the refreshes: the same for a display's kinds
+// for a run, for a follow and with refresh workers.
+bool writesAlike(const DisplayKind& one, const DisplayKind& other) {
+    return one.summaryAtEnd == other.summaryAtEnd && one.summaryAfterReports == other.summaryAfterReports &&
+           one.reportFailure == other.reportFailure && one.summaryWhileFollowing == other.summaryWhileFollowing &&
+           one.redirected == other.redirected;
+}
+
+// Each kind a run can start with, those of the output options among them,
+// has every operation and a kind for a follow that writes as it does; an
+// output's writers are its own, no other kind's.
+TEST(DisplayKinds, EachHasAFollowThatWritesAsItDoesAndEachOutputItsOwnWriters) {
+    std::vector<const DisplayKind*> runKinds{&terminalKind, &dumbTerminalKind, &streamKind};
+    std::vector<const DisplayKind*> outputs;
+    for (const ProgramOption& option : programOptions)
+        if (option.output) outputs.push_back(option.output);
+    ASSERT_FALSE(outputs.empty());
+    runKinds.insert(runKinds.end(), outputs.begin(), outputs.end());
+    for (std::size_t i = 0; i < runKinds.size(); ++i) {
+        const DisplayKind& kind = *runKinds[i];
+        EXPECT_TRUE(complete(kind)) << "kind " << i;
+        EXPECT_FALSE(kind.follows) << "kind " << i;
+        ASSERT_NE(kind.followed, nullptr) << "kind " << i;
+        const DisplayKind& followed = *kind.followed;
+        EXPECT_TRUE(complete(followed)) << "kind " << i;
+        EXPECT_TRUE(followed.follows) << "kind " << i;
+        EXPECT_EQ(followed.followed, nullptr) << "kind " << i;
+        EXPECT_EQ(followed.withRefreshWorkers, nullptr) << "kind " << i;
+        EXPECT_TRUE(writesAlike(kind, followed)) << "kind " << i;
+        EXPECT_NE(followed.open, kind.open) << "kind " << i << ": the follow's end on request";
+    }
+    for (const DisplayKind* output : outputs)
+        for (const DisplayKind* other : runKinds) {
+            if (other == output) continue;
+            EXPECT_NE(output->summaryAfterReports, other->summaryAfterReports);
+            EXPECT_NE(output->summaryWhileFollowing, other->summaryWhileFollowing);
+            EXPECT_NE(output->reportFailure, other->reportFailure);
+        }
+    EXPECT_TRUE(complete(modelOnlyKind));
+    ASSERT_EQ(streamKind.withRefreshWorkers, &streamWithRefreshWorkersKind);
+    EXPECT_TRUE(complete(streamWithRefreshWorkersKind));
+    EXPECT_TRUE(writesAlike(streamKind, streamWithRefreshWorkersKind));
 }
 
 // While refreshes go on, the terminal is brought up to date by the clock

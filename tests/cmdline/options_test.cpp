@@ -8,6 +8,34 @@
 namespace talwnd {
 namespace {
 
+// A table with a row of each sort: flags with and without a short name, an
+// option that takes a value, two outputs.
+struct Output {
+    char letter;
+};
+constexpr Output json{'j'};
+constexpr Output csv{'c'};
+
+struct Given {
+    bool help = false;
+    bool follow = false;
+    std::string_view log;
+    const Output* output = nullptr;
+    std::span<const char* const> operands;
+};
+
+constexpr OptionRow<Given, Output> rows[] = {
+    {.name = "--help", .shortName = "-h", .usage = "", .withoutRun = true, .flag = &Given::help},
+    {.name = "--follow", .shortName = "-f", .usage = "", .flag = &Given::follow},
+    {.name = "--log", .usage = "", .value = &Given::log, .valueName = "FILE", .once = true},
+    {.name = "--json", .usage = "", .output = &json},
+    {.name = "--csv", .usage = "", .output = &csv},
+};
+
+ParsedArguments<Given> parsed(const std::vector<const char*>& arguments) {
+    return parseArguments<Given, Output>(rows, arguments);
+}
+
 std::string joined(const std::vector<const char*>& arguments) {
     std::string text;
     for (const char* argument : arguments) text += std::string(text.empty() ? "" : " ") + argument;
@@ -17,39 +45,46 @@ std::string joined(const std::vector<const char*>& arguments) {
 TEST(Options, LeadingOptionsInAnyOrderAndRepeatedThenTheOperands) {
     const struct {
         std::vector<const char*> arguments;
-        const char* set;           // h, v, f, j: help, version, follow, json
+        const char* set;           // h, f: help, follow
+        const char* log;           // the value of --log; none where null
+        char output;               // the output's letter, or 0
         std::size_t firstOperand;  // where the operands begin in `arguments`
     } cases[] = {
-        {{}, "", 0},
-        {{"/H", "/A"}, "", 0},
-        {{"--help"}, "h", 1},
-        {{"-h"}, "h", 1},
-        {{"--version"}, "v", 1},
-        {{"--follow", "/H"}, "f", 1},
-        {{"-f"}, "f", 1},
-        {{"--json", "x"}, "j", 1},
-        {{"--help", "/H"}, "h", 1},
-        {{"--json", "--help", "--json"}, "hj", 3},
-        {{"-f", "--version", "-h"}, "hvf", 3},
-        {{"--", "/H"}, "", 1},
-        {{"--json", "--", "/H"}, "j", 2},
+        {{}, "", nullptr, 0, 0},
+        {{"/H", "/A"}, "", nullptr, 0, 0},
+        {{"--help"}, "h", nullptr, 0, 1},
+        {{"-h"}, "h", nullptr, 0, 1},
+        {{"--follow", "/H"}, "f", nullptr, 0, 1},
+        {{"-f"}, "f", nullptr, 0, 1},
+        {{"--json", "x"}, "", nullptr, 'j', 1},
+        {{"--help", "/H"}, "h", nullptr, 0, 1},
+        // The same output again is no second output.
+        {{"--json", "--help", "--json"}, "h", nullptr, 'j', 3},
+        {{"--csv", "-f", "--csv", "-f", "-h"}, "hf", nullptr, 'c', 5},
+        {{"--log=a b", "/H"}, "", "a b", 0, 1},
+        {{"--log="}, "", "", 0, 1},
+        {{"--log==x", "--json"}, "", "=x", 'j', 2},
+        {{"--", "/H"}, "", nullptr, 0, 1},
+        {{"--json", "--", "/H"}, "", nullptr, 'j', 2},
         // After "--", whatever follows is an operand, even "-x" and "--".
-        {{"--", "-x", "--", "/a"}, "", 1},
-        {{"--", "--"}, "", 1},
-        {{"", "/H"}, "", 0},
-        {{"x-", "/H"}, "", 0},
+        {{"--", "-x", "--", "/a"}, "", nullptr, 0, 1},
+        {{"--", "--"}, "", nullptr, 0, 1},
+        {{"", "/H"}, "", nullptr, 0, 0},
+        {{"x-", "/H"}, "", nullptr, 0, 0},
     };
     for (const auto& c : cases) {
-        const ParsedArguments parsed = parseArguments(c.arguments);
+        const ParsedArguments<Given> result = parsed(c.arguments);
         const std::string name = joined(c.arguments);
-        EXPECT_FALSE(parsed.usageError) << name;
+        EXPECT_FALSE(result.usageError) << name;
+        const Given& given = result.options;
         const auto has = [&](char flag) { return std::string_view(c.set).find(flag) != std::string_view::npos; };
-        EXPECT_EQ(parsed.options.help, has('h')) << name;
-        EXPECT_EQ(parsed.options.version, has('v')) << name;
-        EXPECT_EQ(parsed.options.follow, has('f')) << name;
-        EXPECT_EQ(parsed.options.json, has('j')) << name;
-        EXPECT_EQ(parsed.options.operands.data(), c.arguments.data() + c.firstOperand) << name;
-        EXPECT_EQ(parsed.options.operands.size(), c.arguments.size() - c.firstOperand) << name;
+        EXPECT_EQ(given.help, has('h')) << name;
+        EXPECT_EQ(given.follow, has('f')) << name;
+        EXPECT_EQ(given.log.data() != nullptr, c.log != nullptr) << name;
+        EXPECT_EQ(given.log, std::string_view(c.log ? c.log : "")) << name;
+        EXPECT_EQ(given.output ? given.output->letter : 0, c.output) << name;
+        EXPECT_EQ(given.operands.data(), c.arguments.data() + c.firstOperand) << name;
+        EXPECT_EQ(given.operands.size(), c.arguments.size() - c.firstOperand) << name;
     }
 }
 
@@ -69,20 +104,27 @@ TEST(Options, UsageErrorsNameTheFirstWrongArgument) {
         {{"-f=x"}, UsageFault::unknownOption, "-f=x"},
         {{"--follow=x"}, UsageFault::optionWithValue, "--follow=x"},
         {{"--help="}, UsageFault::optionWithValue, "--help="},
-        {{"--json", "--version=1", "--bogus"}, UsageFault::optionWithValue, "--version=1"},
+        {{"--json=x"}, UsageFault::optionWithValue, "--json=x"},
+        {{"--json", "--follow=1", "--bogus"}, UsageFault::optionWithValue, "--follow=1"},
         {{"--help", "--bogus"}, UsageFault::unknownOption, "--bogus"},
         {{"--bogus", "--help"}, UsageFault::unknownOption, "--bogus"},
+        {{"--log"}, UsageFault::valueMissing, "--log"},
+        {{"--log=a", "-f", "--log=b"}, UsageFault::givenTwice, "--log=b"},
+        {{"--log=a", "--log=a"}, UsageFault::givenTwice, "--log=a"},
+        // Two different outputs, in either order, however often each.
+        {{"--json", "--csv"}, UsageFault::secondOutput, "--csv"},
+        {{"--csv", "-f", "--csv", "--json", "--bogus"}, UsageFault::secondOutput, "--json"},
         {{"/H", "--follow"}, UsageFault::optionAfterOperand, "--follow"},
-        {{"/H", "--version"}, UsageFault::optionAfterOperand, "--version"},
+        {{"/H", "--help"}, UsageFault::optionAfterOperand, "--help"},
         {{"--json", "/H", "x", "-", "--bogus"}, UsageFault::optionAfterOperand, "-"},
         {{"/H", "--", "/A"}, UsageFault::optionAfterOperand, "--"},
     };
     for (const auto& c : cases) {
-        const ParsedArguments parsed = parseArguments(c.arguments);
+        const ParsedArguments<Given> result = parsed(c.arguments);
         const std::string name = joined(c.arguments);
-        ASSERT_TRUE(parsed.usageError) << name;
-        EXPECT_EQ(parsed.usageError->fault, c.fault) << name;
-        EXPECT_EQ(parsed.usageError->argument, c.argument) << name;
+        ASSERT_TRUE(result.usageError) << name;
+        EXPECT_EQ(result.usageError->fault, c.fault) << name;
+        EXPECT_EQ(result.usageError->argument, c.argument) << name;
     }
 }
 

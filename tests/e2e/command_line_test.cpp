@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/program_options.h"
 #include "support/pseudo_terminal.h"
 #include "support/run_talwnd.h"
 #include "support/scratch_directory.h"
@@ -165,12 +166,40 @@ TEST(UsageErrors, OneLineAndNoRun) {
     }
 }
 
-TEST(HelpAndVersion, UsageCoversFilesSwitchesCmdlineExitStatusAndTheManual) {
+// Every option of the table in the synopsis, on the line of a run or of an
+// answer without one, and in the list with its names and its usage lines.
+TEST(HelpAndVersion, UsageCoversFilesSwitchesCmdlineExitStatusTheManualAndEachOption) {
     ScratchDirectory scratch;
     const std::string usage = runTalwnd({.environment = {}, .arguments = {"--help"}}).output;
     for (const char* topic : {"bimodem.log", "talwnd.his", "talwnd.ans", "/H", "/A", "CMDLINE", "Exit status",
-                              "man talwnd", "--version", "--json", "--follow"})
+                              "man talwnd"})
         EXPECT_NE(usage.find(topic), std::string::npos) << topic;
+    const std::size_t secondLine = usage.find('\n') + 1;
+    const std::string runLine = usage.substr(0, secondLine);
+    const std::string answerLine = usage.substr(secondLine, usage.find('\n', secondLine) + 1 - secondLine);
+    for (const ProgramOption& option : programOptions) {
+        std::string names(option.name);
+        if (option.value) names += "=" + std::string(option.valueName);
+        const std::string& synopsisLine = option.withoutRun ? answerLine : runLine;
+        const auto inSynopsis = [&](const std::string& name) {
+            const std::string quoted = std::regex_replace(name, std::regex(R"([\[\]|.=])"), R"(\$&)");
+            return std::regex_search(synopsisLine, std::regex(R"([\[ ])" + quoted + R"([\] \n])"));
+        };
+        EXPECT_TRUE(inSynopsis(names)) << names << " in " << synopsisLine;
+        if (!option.shortName.empty()) {
+            EXPECT_TRUE(inSynopsis(std::string(option.shortName))) << option.shortName << " in " << synopsisLine;
+            names += ", " + std::string(option.shortName);
+        }
+        const std::size_t entry = usage.find("\n  " + names + " ");
+        ASSERT_NE(entry, std::string::npos) << names;
+        std::string listed = usage.substr(entry + 3 + names.size());
+        std::string lines(option.usage);
+        for (std::size_t end; (end = lines.find('\n')) != std::string::npos; lines.erase(0, end + 1)) {
+            listed.erase(0, listed.find_first_not_of(' '));
+            EXPECT_TRUE(listed.starts_with(lines.substr(0, end + 1))) << names << ": " << lines.substr(0, end);
+            listed.erase(0, listed.find('\n') + 1);
+        }
+    }
     std::size_t start = 0;
     for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1)
         EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
@@ -205,6 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{"SwitchNotAtTheEnd", std::nullopt, {"/H", "x"}, false, false},
                       ArgumentCase{"AfterTheEndOfOptions", std::nullopt, {"--", "/H"}, true, false},
                       ArgumentCase{"AfterAnOption", std::nullopt, {"--json", "/A"}, false, true},
+                      ArgumentCase{"TheSameOutputTwice", std::nullopt, {"--json", "--json", "/A"}, false, true},
                       ArgumentCase{"OptionsWithCmdline", "talwnd /A", {"--json", "--", "/H"}, false, true},
                       ArgumentCase{"CmdlineNotReadForOptions", "talwnd --help /H", {}, true, false},
                       ArgumentCase{"CmdlineWithAnUnknownOption", "talwnd --bogus /A", {}, false, true},

@@ -1,4 +1,4 @@
-#include "report/display_pace.h"
+#include "app/display_pace.h"
 
 namespace talwnd {
 namespace {

@@ -1,6 +1,6 @@
 // How a follow of the log is asked to end, and its wait.
 
-#include "text/terminal_signals.h"
+#include "log/follow_wait.h"
 
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -16,6 +16,7 @@
 
 #include "support/pseudo_terminal.h"
 #include "text/terminal_display.h"
+#include "text/terminal_signals.h"
 
 namespace talwnd {
 namespace {
@@ -76,7 +77,7 @@ TEST(FollowWake, SigintAndSigtermAskTheFollowToEnd) {
     for (const int signal : {SIGINT, SIGTERM}) {
         EXPECT_EQ(inChild([&] {
                       TakenSignals taken;
-                      ignoreInterrupt(taken);
+                      takeDisplaySignals(taken, std::nullopt);
                       endFollowOnRequest(taken, -1, -1);
                       // Sent from a thread that blocks it, so that the waiting one takes it.
                       std::thread sender([&] {
@@ -103,7 +104,7 @@ TEST(FollowWake, ASignalIgnoredAtStartStaysIgnored) {
     EXPECT_EQ(inChild([] {
                   ::signal(SIGINT, SIG_IGN);
                   TakenSignals taken;
-                  ignoreInterrupt(taken);
+                  takeDisplaySignals(taken, std::nullopt);
                   endFollowOnRequest(taken, -1, -1);
                   const bool ignored = handlerOf(SIGINT) == SIG_IGN;
                   ::raise(SIGINT);
@@ -120,8 +121,7 @@ TEST(FollowWake, AfterTheFollowSigintAndSigtermAreAsBefore) {
     testing::PseudoTerminal pty(25, 80);
     EXPECT_EQ(inChild([&] {
                   TakenSignals taken;
-                  ignoreInterrupt(taken);
-                  holdTerminal(taken, pty.program, pty.program, true, false);
+                  takeDisplaySignals(taken, HeldTerminal{pty.program, pty.program, true, false});
                   void (*const interrupt)(int) = handlerOf(SIGINT);
                   void (*const terminate)(int) = handlerOf(SIGTERM);
                   endFollowOnRequest(taken, -1, -1);
@@ -141,7 +141,7 @@ TEST(FollowWake, AResizeJustBeforeTheWaitEndsIt) {
     testing::PseudoTerminal pty(25, 80);
     EXPECT_EQ(inChild([&] {
                   TakenSignals taken;
-                  holdTerminal(taken, pty.program, pty.program, true, false);
+                  takeDisplaySignals(taken, HeldTerminal{pty.program, pty.program, true, false});
                   endFollowOnRequest(taken, -1, -1);
                   ::raise(SIGWINCH);
                   const bool seen = terminalDisturbed();
