@@ -50,7 +50,7 @@ std::string jsonSummary(const TransferTotals& totals, const ReportTexts& texts, 
     appendString(json, date);
     std::string_view group;
     forEachFigureRow([&]<std::size_t i>() {
-        constexpr Figure figure = figures[i];
+        constexpr Figure figure = figureRows[i];
         if (figure.group != group) {
             if (!group.empty()) json += '}';
             group = figure.group;

@@ -40,13 +40,13 @@ std::string timeText(Time minutes, Time seconds, std::size_t width) {
 
 // The row's value in its own type.
 template <std::size_t i>
-FigureType<figures[i].value> valueIn(const TransferTotals& totals) {
-    return static_cast<FigureType<figures[i].value>>(figureValue<figures[i].value>(totals));
+FigureType<figureRows[i].value> valueIn(const TransferTotals& totals) {
+    return static_cast<FigureType<figureRows[i].value>>(figureValue<figureRows[i].value>(totals));
 }
 
 template <std::size_t i>
 std::string reportText(const TransferTotals& totals) {
-    constexpr ReportText report = figures[i].report;
+    constexpr ReportText report = figureRows[i].report;
     if constexpr (report.kind == ReportKind::cutToOneDecimal) {
         return cutText(valueIn<i>(totals), report.width);
     } else if constexpr (report.kind == ReportKind::time) {
@@ -83,7 +83,7 @@ ReportTexts buildReportTexts(const TransferTotals& totals) {
 }
 
 std::string_view reportTextOf(const ReportTexts& texts, std::size_t figure) {
-    switch (figures[figure].report.kind) {
+    switch (figureRows[figure].report.kind) {
         case ReportKind::none:
         case ReportKind::number:
         case ReportKind::cutToOneDecimal: return unpadded(texts.padded[figure]);

@@ -38,14 +38,14 @@ inline constexpr auto reportFiguresOn = [] {
     };
     constexpr std::size_t count = [&] {
         std::size_t n = 0;
-        for (const Figure& figure : figures) n += standsOnRow(figure) ? 1 : 0;
+        for (const Figure& figure : figureRows) n += standsOnRow(figure) ? 1 : 0;
         return n;
     }();
     std::array<std::size_t, count> rows{};
     std::size_t placed = 0;
     for (int column = insideFirstColumn; column <= insideLastColumn; ++column)
         for (std::size_t i = 0; i < figureCount; ++i)
-            if (standsOnRow(figures[i]) && figures[i].screen.column == column) rows[placed++] = i;
+            if (standsOnRow(figureRows[i]) && figureRows[i].screen.column == column) rows[placed++] = i;
     return rows;
 }();
 

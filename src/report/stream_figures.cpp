@@ -72,8 +72,9 @@ bool plainKeepsText(const ScreenSummary& summary, const TransferTotals& totals) 
         return false;
     } else {
         const double plain = plainValueOf<f>(totals);
+        constexpr NumericFieldFormat format = screenFigures[f].screen.format;
         std::uint64_t units = 0;
-        if (!fieldUnitsOf(screenFigures[f].screen.format, plain, units) || units == 0 || units >= (std::uint64_t{1} << 23))
+        if (!fieldUnitsOf(format, plain, units) || units == 0 || units >= (std::uint64_t{1} << 23))
             return false;
         return unitsKey(units, plain < 0) == summary.textUnits[f];
     }

@@ -134,7 +134,7 @@ struct Figure {
 };
 
 // The rows in the JSON object's order, group by group.
-inline constexpr auto figures = std::to_array<Figure>({
+inline constexpr auto figureRows = std::to_array<Figure>({
     {"uploads", "transfers", shows(Total::uploadTransfers), {1, FrameRow::uploads, 16, "", countFormat},
      numberText(5)},
     {"uploads", "bytes", shows(Total::uploadBytes), {3, FrameRow::uploads, 31, "", byteFormat}, numberText(9)},
@@ -165,7 +165,7 @@ inline constexpr auto figures = std::to_array<Figure>({
     {"total", "average_bps", meanOfAverages, {12, FrameRow::total, 65, "", rateFormat}, cutToOneDecimal(7)},
 });
 
-inline constexpr std::size_t figureCount = figures.size();
+inline constexpr std::size_t figureCount = figureRows.size();
 
 // Calls `visit.template operator()<i>()` for every row i in the table's
 // order, with i a constant.
@@ -179,7 +179,7 @@ void forEachFigureRow(Visit&& visit) {
 // The row that shows `value`; figureCount where none does.
 constexpr std::size_t figureShowing(FigureValue value) {
     for (std::size_t i = 0; i < figureCount; ++i)
-        if (figures[i].value == value) return i;
+        if (figureRows[i].value == value) return i;
     return figureCount;
 }
 
@@ -187,21 +187,21 @@ constexpr std::size_t figureShowing(FigureValue value) {
 // none names them.
 constexpr std::size_t timeOfSeconds(std::size_t seconds) {
     for (std::size_t i = 0; i < figureCount; ++i)
-        if (figures[i].report.kind == ReportKind::time && shows(figures[i].report.seconds) == figures[seconds].value)
+        if (figureRows[i].report.kind == ReportKind::time && shows(figureRows[i].report.seconds) == figureRows[seconds].value)
             return i;
     return figureCount;
 }
 
 inline constexpr std::size_t screenFigureCount = [] {
     std::size_t count = 0;
-    for (const Figure& figure : figures) count += figure.screen.order != 0 ? 1 : 0;
+    for (const Figure& figure : figureRows) count += figure.screen.order != 0 ? 1 : 0;
     return count;
 }();
 
 // The rows of the screen's figures in the order they are written.
 inline constexpr std::array<Figure, screenFigureCount> screenFigures = [] {
     std::array<Figure, screenFigureCount> written{};
-    for (const Figure& figure : figures)
+    for (const Figure& figure : figureRows)
         if (figure.screen.order > 0 && static_cast<std::size_t>(figure.screen.order) <= screenFigureCount)
             written[static_cast<std::size_t>(figure.screen.order - 1)] = figure;
     return written;
@@ -226,7 +226,7 @@ namespace detail {
 
 constexpr bool eachValueShownOnce() {
     for (std::size_t i = 0; i < figureCount; ++i)
-        if (figureShowing(figures[i].value) != i) return false;
+        if (figureShowing(figureRows[i].value) != i) return false;
     return true;
 }
 
@@ -234,14 +234,14 @@ constexpr bool eachValueShownOnce() {
 constexpr bool groupsStandTogether() {
     for (std::size_t i = 1; i < figureCount; ++i)
         for (std::size_t j = 0; j + 1 < i; ++j)
-            if (figures[j].group == figures[i].group && figures[i - 1].group != figures[i].group) return false;
+            if (figureRows[j].group == figureRows[i].group && figureRows[i - 1].group != figureRows[i].group) return false;
     return true;
 }
 
 constexpr bool eachWriteOrderOnce() {
     for (int order = 1; order <= static_cast<int>(screenFigureCount); ++order) {
         int rows = 0;
-        for (const Figure& figure : figures) rows += figure.screen.order == order ? 1 : 0;
+        for (const Figure& figure : figureRows) rows += figure.screen.order == order ? 1 : 0;
         if (rows != 1) return false;
     }
     return true;
@@ -252,12 +252,12 @@ constexpr bool eachWriteOrderOnce() {
 // seconds of a row that stand in it.
 constexpr bool reportTextsComplete() {
     for (std::size_t i = 0; i < figureCount; ++i) {
-        const Figure& figure = figures[i];
+        const Figure& figure = figureRows[i];
         if ((figure.screen.order != 0) != (figure.report.kind != ReportKind::none)) return false;
         if (figure.report.kind == ReportKind::secondsOfTime && timeOfSeconds(i) == figureCount) return false;
         if (figure.report.kind == ReportKind::time) {
             const std::size_t seconds = figureShowing(shows(figure.report.seconds));
-            if (seconds == figureCount || figures[seconds].report.kind != ReportKind::secondsOfTime) return false;
+            if (seconds == figureCount || figureRows[seconds].report.kind != ReportKind::secondsOfTime) return false;
         }
     }
     return true;
