@@ -25,8 +25,8 @@ enum class FigureKind : std::uint8_t { total, sum, average, meanOfAverages };
 
 struct FigureValue {
     FigureKind kind;
-    Total total;      // the total; a sum's first term
-    Total secondTerm;  // a sum's
+    Total total;          // the total; a sum's first term
+    Total secondTerm;     // a sum's
     Direction direction;  // an average's
 
     friend constexpr bool operator==(const FigureValue&, const FigureValue&) = default;
@@ -126,8 +126,8 @@ inline constexpr ReportText secondsOfTime{ReportKind::secondsOfTime, 0, {}};
 inline constexpr ReportText noReportText{ReportKind::none, 0, {}};
 
 struct Figure {
-    std::string_view group;  // its JSON object's member, and its own member's name in it
-    std::string_view name;
+    std::string_view group;  // the JSON object's member it stands in
+    std::string_view name;   // its own member's name there
     FigureValue value;
     ScreenField screen;
     ReportText report;
