@@ -17,7 +17,7 @@
 
 #include "app/display_kinds.h"
 #include "log/transfer_totals.h"
-#include "report/summary_figures.h"
+#include "report/screen_summary.h"
 #include "report/summary_frame.h"
 #include "text/stream_display.h"
 #include "text/terminal_display.h"

@@ -67,8 +67,34 @@ void checkTime(std::string_view text, int precision, char letter) {
             "time text: minutes");
 }
 
+// The texts of one line of figures.
+struct LineTexts {
+    std::string_view transfers;
+    std::string_view bytes;
+    std::string_view aborts;
+    std::string_view average;
+};
+
+std::string_view textOf(const ReportTexts& texts, FigureValue value) { return texts.padded[figureShowing(value)]; }
+
+LineTexts uploadTexts(const ReportTexts& texts) {
+    return {textOf(texts, shows(Total::uploadTransfers)), textOf(texts, shows(Total::uploadBytes)),
+            textOf(texts, shows(Total::uploadAborts)), textOf(texts, averageOf(Direction::upload))};
+}
+LineTexts downloadTexts(const ReportTexts& texts) {
+    return {textOf(texts, shows(Total::downloadTransfers)), textOf(texts, shows(Total::downloadBytes)),
+            textOf(texts, shows(Total::downloadAborts)), textOf(texts, averageOf(Direction::download))};
+}
+LineTexts combinedTexts(const ReportTexts& texts) {
+    return {textOf(texts, sumOf(Total::uploadTransfers, Total::downloadTransfers)),
+            textOf(texts, shows(Total::totalBytes)), textOf(texts, sumOf(Total::uploadAborts, Total::downloadAborts)),
+            textOf(texts, meanOfAverages)};
+}
+std::string_view uploadTime(const ReportTexts& texts) { return textOf(texts, shows(Total::uploadMinutes)); }
+std::string_view downloadTime(const ReportTexts& texts) { return textOf(texts, shows(Total::downloadMinutes)); }
+
 template <class Aborts>
-void checkDirection(const DirectionTexts& texts, double transfers, std::int32_t bytes, Aborts aborts,
+void checkDirection(const LineTexts& texts, double transfers, std::int32_t bytes, Aborts aborts,
                     int abortPrecision, char abortLetter) {
     checkWholeFigure(texts.transfers, 5, 16, 'D', static_cast<std::int64_t>(wholeCount(transfers)),
                      "transfers text: the count");
@@ -82,12 +108,20 @@ std::string framed(std::string_view inner) { return "     " + std::string(inner)
 
 // Appended piece by piece: GCC 12 at -O3 misreads a chain of string
 // concatenations here as overlapping copies.
-std::string figuresLine(std::string_view label, const DirectionTexts& texts) {
+std::string figuresLine(std::string_view label, const LineTexts& texts) {
     std::string line = framed("\xBA");
-    for (const std::string_view piece : {label, std::string_view(texts.transfers), std::string_view(" Bytes: "),
-                                         std::string_view(texts.bytes), std::string_view("  Aborts: "),
-                                         std::string_view(texts.aborts), std::string_view("  Avg bps: "),
-                                         std::string_view(texts.average), std::string_view("   \xBA")})
+    for (const std::string_view piece : {label, texts.transfers, std::string_view(" Bytes: "), texts.bytes,
+                                         std::string_view("  Aborts: "), texts.aborts, std::string_view("  Avg bps: "),
+                                         texts.average, std::string_view("   \xBA")})
+        line += piece;
+    return line;
+}
+
+// The time line, appended the same way.
+std::string timeLine(const ReportTexts& texts) {
+    std::string line = framed("\xBA Total Transfer Time: ");
+    for (const std::string_view piece : {uploadTime(texts), std::string_view(" (Uploads) "), downloadTime(texts),
+                                         std::string_view(" (Downloads)   \xBA")})
         line += piece;
     return line;
 }
@@ -95,12 +129,14 @@ std::string figuresLine(std::string_view label, const DirectionTexts& texts) {
 }  // namespace
 
 void checkReportTexts(const ReportTexts& texts, const TransferTotals& totals) {
-    checkDirection(texts.uploads, totals.uploads.transfers, totals.uploads.bytes, totals.uploads.aborts, 7, 'E');
-    checkDirection(texts.downloads, totals.downloads.transfers, totals.downloads.bytes, totals.downloads.aborts,
-                   16, 'D');
-    checkDirection(texts.combined, combinedTransfers(totals), totals.totalBytes, combinedAborts(totals), 16, 'D');
-    checkTime(texts.uploadTime, 7, 'E');
-    checkTime(texts.downloadTime, 16, 'D');
+    checkDirection(uploadTexts(texts), totals.uploads.transfers, totals.uploads.bytes, totals.uploads.aborts, 7,
+                   'E');
+    checkDirection(downloadTexts(texts), totals.downloads.transfers, totals.downloads.bytes,
+                   totals.downloads.aborts, 16, 'D');
+    checkDirection(combinedTexts(texts), combinedTransfers(totals), totals.totalBytes, combinedAborts(totals), 16,
+                   'D');
+    checkTime(uploadTime(texts), 7, 'E');
+    checkTime(downloadTime(texts), 16, 'D');
 }
 
 void checkHistoryBlock(std::string_view file, const ReportTexts& texts, std::string_view date) {
@@ -116,16 +152,15 @@ void checkHistoryBlock(std::string_view file, const ReportTexts& texts, std::str
         framed("\xBA" + title + std::string(66 - title.size(), ' ') + "\xBA"),
         doubleRule,
         emptyRow,
-        figuresLine(" Uploads: ", texts.uploads),
+        figuresLine(" Uploads: ", uploadTexts(texts)),
         emptyRow,
-        figuresLine(" Dnloads: ", texts.downloads),
+        figuresLine(" Dnloads: ", downloadTexts(texts)),
         framed("\xC7" + std::string(66, '\xC4') + "\xB6"),
         emptyRow,
-        figuresLine("   Total: ", texts.combined),
+        figuresLine("   Total: ", combinedTexts(texts)),
         doubleRule,
         emptyRow,
-        framed("\xBA Total Transfer Time: " + texts.uploadTime + " (Uploads) " + texts.downloadTime +
-               " (Downloads)   \xBA"),
+        timeLine(texts),
         emptyRow,
         framed("\xC8" + std::string(66, '\xCD') + "\xBC"),
     };

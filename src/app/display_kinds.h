@@ -37,7 +37,7 @@
 #include "log/transfer_totals.h"
 #include "app/display_pace.h"
 #include "report/report_texts.h"
-#include "report/summary_figures.h"
+#include "report/screen_summary.h"
 #include "speed/record_bounds.h"
 #include "speed/stream_refreshes.h"
 #include "text/text_console.h"

@@ -13,6 +13,7 @@
 #include "log/log_scanner.h"
 #include "log/log_tail.h"
 #include "report/ansi_file.h"
+#include "report/frame_text.h"
 #include "report/history_file.h"
 #include "report/report_texts.h"
 #include "report/summary_frame.h"
@@ -157,7 +158,7 @@ void run(TextConsole& console, const DisplayKind& kind, const char* const* envir
     const auto reportDate = [&] { return kind.follows ? frameDate : dateText(localDateToday()); };
     const ReportTexts texts = buildReportTexts(totals);
     live.kind->summaryAtEnd(live, texts, reportDate().view());
-    placeCursor(console, 21, 1);
+    placeCursor(console, rowAfterSummary, 1);
     CommandLineBuffer command;
     scanSwitches(commandText(findEnvironmentValue(environment, "CMDLINE"), operands, command), [&](Report report) {
         // Up to date before a report file, whose lock may have to be waited for.

@@ -6,7 +6,6 @@ namespace talwnd {
 namespace {
 
 constexpr char doubleLine = '\xCD';  // ═
-constexpr int innerWidth = 66;
 
 std::string rule(char left, char fill, int count, char right) {
     std::string text(1, left);
@@ -18,14 +17,14 @@ std::string rule(char left, char fill, int count, char right) {
 }  // namespace
 
 std::string_view dateBoxTopRule() {
-    static const std::string text = rule('\xC9', doubleLine, 13, '\xBB');
+    static const std::string text = rule('\xC9', doubleLine, dateBoxInnerWidth, '\xBB');
     return text;
 }
 
 std::string_view dateBoxJoinRule() {
     static const std::string text = [] {
-        std::string join = rule('\xCC', doubleLine, 13, '\xCA');
-        join.append(52, doubleLine);
+        std::string join = rule('\xCC', doubleLine, dateBoxInnerWidth, '\xCA');
+        join.append(static_cast<std::size_t>(frameInnerWidth - dateBoxInnerWidth - 1), doubleLine);
         join += '\xBB';
         return join;
     }();
@@ -33,22 +32,22 @@ std::string_view dateBoxJoinRule() {
 }
 
 std::string_view doubleRule() {
-    static const std::string text = rule('\xCC', doubleLine, innerWidth, '\xB9');
+    static const std::string text = rule('\xCC', doubleLine, frameInnerWidth, '\xB9');
     return text;
 }
 
 std::string_view singleRule() {
-    static const std::string text = rule('\xC7', '\xC4', innerWidth, '\xB6');
+    static const std::string text = rule('\xC7', '\xC4', frameInnerWidth, '\xB6');
     return text;
 }
 
 std::string_view bottomRule() {
-    static const std::string text = rule('\xC8', doubleLine, innerWidth, '\xBC');
+    static const std::string text = rule('\xC8', doubleLine, frameInnerWidth, '\xBC');
     return text;
 }
 
 std::string_view emptyFrameRow() {
-    static const std::string text = rule('\xBA', ' ', innerWidth, '\xBA');
+    static const std::string text = rule('\xBA', ' ', frameInnerWidth, '\xBA');
     return text;
 }
 
@@ -56,7 +55,7 @@ std::string_view titleRow() {
     static const std::string text = [] {
         std::string row(1, ' ');
         row += programTitle;
-        row.resize(innerWidth, ' ');
+        row.resize(static_cast<std::size_t>(frameInnerWidth), ' ');
         return row;
     }();
     return text;

@@ -11,14 +11,17 @@ std::string framed(std::string_view inner) { return joined({frameMargin, inner})
 // figure's text, two spaces before the next label and three before the
 // side: the texts' lengths, not columns, place what follows them (the
 // screen places each label at a column of its own).
-std::string figuresRow(std::string_view lead, std::string_view label, const DirectionTexts& texts) {
-    return joined({frameSide, lead, label, " ", texts.transfers, " ", bytesLabel, " ", texts.bytes, "  ", abortsLabel,
-                   " ", texts.aborts, "  ", averageLabel, " ", texts.average, "   ", frameSide});
+template <FrameRow row>
+std::string figuresRow(std::string_view lead, std::string_view label, const ReportTexts& texts) {
+    const auto [transfers, bytes, aborts, average] = reportTextsOn<row>(texts);
+    return joined({frameSide, lead, label, " ", transfers, " ", bytesLabel, " ", bytes, "  ", abortsLabel, " ",
+                   aborts, "  ", averageLabel, " ", average, "   ", frameSide});
 }
 
 std::string timeRow(const ReportTexts& texts) {
-    return joined({frameSide, " ", timeLabel, " ", texts.uploadTime, " ", uploadTimeLabel, " ", texts.downloadTime,
-                   " ", downloadTimeLabel, "   ", frameSide});
+    const auto [uploadTime, downloadTime] = reportTextsOn<FrameRow::time>(texts);
+    return joined({frameSide, " ", timeLabel, " ", uploadTime, " ", uploadTimeLabel, " ", downloadTime, " ",
+                   downloadTimeLabel, "   ", frameSide});
 }
 
 // No default: a row without its case is a compiler warning.
@@ -31,10 +34,10 @@ std::string lineOf(FrameRow row, const ReportTexts& texts, std::string_view date
         case FrameRow::title: return framed(joined({frameSide, titleRow(), frameSide}));
         case FrameRow::doubleRule: return framed(doubleRule());
         case FrameRow::empty: return framed(emptyFrameRow());
-        case FrameRow::uploads: return framed(figuresRow(" ", uploadsLabel, texts.uploads));
-        case FrameRow::downloads: return framed(figuresRow(" ", downloadsLabel, texts.downloads));
+        case FrameRow::uploads: return framed(figuresRow<FrameRow::uploads>(" ", uploadsLabel, texts));
+        case FrameRow::downloads: return framed(figuresRow<FrameRow::downloads>(" ", downloadsLabel, texts));
         case FrameRow::singleRule: return framed(singleRule());
-        case FrameRow::total: return framed(figuresRow("   ", totalLabel, texts.combined));
+        case FrameRow::total: return framed(figuresRow<FrameRow::total>("   ", totalLabel, texts));
         case FrameRow::time: return framed(timeRow(texts));
         case FrameRow::bottom: return framed(bottomRule());
     }

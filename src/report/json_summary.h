@@ -16,7 +16,9 @@ namespace talwnd {
 // is {"value": N, "text": "T"}: N the figure's value, an integer's as an
 // integer, else the shortest text that reads back to the same double (a
 // single widened exactly), null where it is not finite; T its text in the
-// report files, without padding. `texts` are those of `totals`.
+// report files without padding, or its number text where it has none there.
+// The members are the figure table's rows, in its order. `texts` are those
+// of `totals`.
 std::string jsonSummary(const TransferTotals& totals, const ReportTexts& texts, std::string_view date);
 
 // {"failure": {"text": "Overflow", "location": "0002:0040"}} and a line end.

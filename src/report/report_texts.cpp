@@ -12,40 +12,50 @@ std::string padded(std::string text, std::size_t width) {
     return text;
 }
 
-template <class Figure>
-std::string figureText(Figure figure, std::size_t width) {
-    return padded(std::string(numberToText(figure).view()), width);
+template <class Value>
+std::string numberText(Value value, std::size_t width) {
+    return padded(std::string(numberToText(value).view()), width);
 }
 
 // Keeps the digits up to one after the point, without rounding. A text with
-// no point among its first seven characters (a whole number, or an average
-// of 100000 or more) stays as it is, so the report columns keep their places.
-std::string averageText(double average) {
-    constexpr std::size_t width = 7;
-    std::string text = figureText(average, width);
+// no point among its first `width` characters (a whole number, or an
+// average of 100000 or more) stays as it is, so the report columns keep
+// their places.
+std::string cutText(double value, std::size_t width) {
+    std::string text = numberText(value, width);
     const std::size_t point = text.find('.');
     if (point != std::string::npos && point < width) text.resize(point + 2);
     return padded(std::move(text), width);
 }
 
 template <class Time>
-std::string timeText(Time minutes, Time seconds) {
+std::string timeText(Time minutes, Time seconds, std::size_t width) {
     std::string text(numberToText(minutes).view());
     text += ':';
     const ShortText secondsText = numberToText(seconds);
     const std::string_view secondsDigits = secondsText.view();
     text += secondsDigits.substr(std::min(secondsDigits.find_first_not_of(' '), secondsDigits.size()));
-    return padded(std::move(text), 9);
+    return padded(std::move(text), width);
 }
 
-template <class Aborts>
-DirectionTexts directionTexts(double transfers, std::int32_t bytes, Aborts aborts, double average) {
-    DirectionTexts texts;
-    texts.transfers = figureText(transfers, 5);
-    texts.bytes = figureText(bytes, 9);
-    texts.aborts = figureText(aborts, 3);
-    texts.average = averageText(average);
-    return texts;
+// The row's value in its own type.
+template <std::size_t i>
+FigureType<figureRows[i].value> valueIn(const TransferTotals& totals) {
+    return static_cast<FigureType<figureRows[i].value>>(figureValue<figureRows[i].value>(totals));
+}
+
+template <std::size_t i>
+std::string reportText(const TransferTotals& totals) {
+    constexpr ReportText report = figureRows[i].report;
+    if constexpr (report.kind == ReportKind::cutToOneDecimal) {
+        return cutText(valueIn<i>(totals), report.width);
+    } else if constexpr (report.kind == ReportKind::time) {
+        return timeText(valueIn<i>(totals), valueIn<figureShowing(shows(report.seconds))>(totals), report.width);
+    } else if constexpr (report.kind == ReportKind::secondsOfTime) {
+        return {};  // it stands in its time's text
+    } else {
+        return numberText(valueIn<i>(totals), report.width);
+    }
 }
 
 std::string_view unpadded(std::string_view text) {
@@ -68,44 +78,17 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
 
 ReportTexts buildReportTexts(const TransferTotals& totals) {
     ReportTexts texts;
-    texts.uploads = directionTexts(totals.uploads.transfers, totals.uploads.bytes, totals.uploads.aborts,
-                                   uploadAverageRate(totals));
-    texts.downloads = directionTexts(totals.downloads.transfers, totals.downloads.bytes,
-                                     totals.downloads.aborts, downloadAverageRate(totals));
-    texts.combined = directionTexts(combinedTransfers(totals), totals.totalBytes, combinedAborts(totals),
-                                    combinedAverageRate(totals));
-    texts.uploadTime = timeText(totals.uploads.minutes, totals.uploads.seconds);
-    texts.downloadTime = timeText(totals.downloads.minutes, totals.downloads.seconds);
+    forEachFigureRow([&]<std::size_t i>() { texts.padded[i] = reportText<i>(totals); });
     return texts;
 }
 
-std::string_view reportTextOf(const ReportTexts& texts, FigureValue value) {
-    // No default: a figure without its text is a compiler warning.
-    if (value.derived) {
-        switch (value.figure) {
-            case DerivedFigure::uploadAverage: return unpadded(texts.uploads.average);
-            case DerivedFigure::downloadAverage: return unpadded(texts.downloads.average);
-            case DerivedFigure::combinedTransfers: return unpadded(texts.combined.transfers);
-            case DerivedFigure::combinedAborts: return unpadded(texts.combined.aborts);
-            case DerivedFigure::combinedAverage: return unpadded(texts.combined.average);
-        }
-        return {};
-    }
-    switch (value.total) {
-        case Total::uploadTransfers: return unpadded(texts.uploads.transfers);
-        case Total::uploadBytes: return unpadded(texts.uploads.bytes);
-        case Total::uploadAborts: return unpadded(texts.uploads.aborts);
-        case Total::uploadMinutes: return minutesOf(texts.uploadTime);
-        case Total::uploadSeconds: return secondsOf(texts.uploadTime);
-        case Total::downloadTransfers: return unpadded(texts.downloads.transfers);
-        case Total::downloadBytes: return unpadded(texts.downloads.bytes);
-        case Total::downloadAborts: return unpadded(texts.downloads.aborts);
-        case Total::downloadMinutes: return minutesOf(texts.downloadTime);
-        case Total::downloadSeconds: return secondsOf(texts.downloadTime);
-        case Total::totalBytes: return unpadded(texts.combined.bytes);
-        // The rate sums stand in no report: the averages are made from them.
-        case Total::uploadRateSum:
-        case Total::downloadRateSum: return {};
+std::string_view reportTextOf(const ReportTexts& texts, std::size_t figure) {
+    switch (figureRows[figure].report.kind) {
+        case ReportKind::none:
+        case ReportKind::number:
+        case ReportKind::cutToOneDecimal: return unpadded(texts.padded[figure]);
+        case ReportKind::time: return minutesOf(texts.padded[figure]);
+        case ReportKind::secondsOfTime: return secondsOf(texts.padded[timeOfSeconds(figure)]);
     }
     return {};
 }

@@ -43,7 +43,7 @@ bool addOne(ShortText& text) {
 // it is so.
 template <std::size_t f>
 bool steppedUpByOne(ScreenSummary& summary, double value) {
-    constexpr NumericFieldFormat format = summaryFigures[f].format;
+    constexpr NumericFieldFormat format = screenFigures[f].screen.format;
     if constexpr (format.decimals != 0) {
         return false;
     } else {
@@ -68,12 +68,13 @@ bool steppedUpByOne(ScreenSummary& summary, double value) {
 // looked at anew.
 template <std::size_t f>
 bool plainKeepsText(const ScreenSummary& summary, const TransferTotals& totals) {
-    if constexpr (!summaryFigures[f].value.derived) {
+    if constexpr (screenFigures[f].value.kind == FigureKind::total) {
         return false;
     } else {
         const double plain = plainValueOf<f>(totals);
+        constexpr NumericFieldFormat format = screenFigures[f].screen.format;
         std::uint64_t units = 0;
-        if (!fieldUnitsOf(summaryFigures[f].format, plain, units) || units == 0 || units >= (std::uint64_t{1} << 23))
+        if (!fieldUnitsOf(format, plain, units) || units == 0 || units >= (std::uint64_t{1} << 23))
             return false;
         return unitsKey(units, plain < 0) == summary.textUnits[f];
     }
@@ -85,8 +86,8 @@ std::string_view streamBytes(ScreenSummary& summary, const TransferTotals& total
     bool remake = summary.streamLength == 0;
     const TotalSet changed = remake ? everyTotal : changedTotals(totals, summary.streamed);
     summary.streamed = totals;
-    forEachFigure([&]<std::size_t f>() {
-        if ((changed & totalsShownBy(summaryFigures[f])) == 0) return;  // its value, text and bytes stay
+    forEachScreenFigure([&]<std::size_t f>() {
+        if ((changed & totalsShownBy(screenFigures[f].value)) == 0) return;  // its value, text and bytes stay
         if (!remake && plainKeepsText<f>(summary, totals)) return;
         const double value = exactValueOf<f>(totals, summary.averages);
         if (!remake && steppedUpByOne<f>(summary, value)) {
@@ -104,8 +105,8 @@ std::string_view streamBytes(ScreenSummary& summary, const TransferTotals& total
     });
     if (remake) {
         std::size_t length = 0;
-        forEachFigure([&]<std::size_t f>() {
-            constexpr std::string_view lead = summaryFigures[f].lead;
+        forEachScreenFigure([&]<std::size_t f>() {
+            constexpr std::string_view lead = screenFigures[f].screen.lead;
             std::memcpy(summary.stream.data() + length, lead.data(), lead.size());
             length += lead.size();
             summary.streamOffsets[f] = length;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "log/transfer_totals.h"
-#include "report/summary_figures.h"
+#include "report/screen_summary.h"
 
 namespace talwnd {
 

@@ -1,268 +1,301 @@
 #pragma once
-// The sixteen figures of the summary, one table: each one's place, the text
-// written before it, its field pattern and what it shows. Everything else
-// about a figure (the totals it depends on, its value and its text's kind)
-// is made from the table.
+// The summary's figures, one table with one row for each: what it shows, its
+// JSON member, its field on the screen and its text in the report files.
+// The screen, the report texts, the JSON object and what a batch of records
+// can do to the screen are all made from it.
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
+#include "log/stored_value.h"
 #include "log/transfer_totals.h"
 #include "report/frame_text.h"
 #include "text/numeric_field.h"
-#include "text/numeric_field_writer.h"
-#include "text/short_text.h"
-#include "text/text_console.h"
 
 namespace talwnd {
 
-// What a figure shows: one of the totals, or a figure derived from them.
+// What a figure shows: one of the totals, the sum of two, a direction's
+// average rate (its rate sum over its transfers, 0 without them), or the
+// plain mean of the two directions' averages.
+enum class FigureKind : std::uint8_t { total, sum, average, meanOfAverages };
+
 struct FigureValue {
-    bool derived;
-    Total total;
-    DerivedFigure figure;
+    FigureKind kind;
+    Total total;          // the total; a sum's first term
+    Total secondTerm;     // a sum's
+    Direction direction;  // an average's
+
+    friend constexpr bool operator==(const FigureValue&, const FigureValue&) = default;
 };
 
-constexpr FigureValue shows(Total total) { return {false, total, {}}; }
-constexpr FigureValue shows(DerivedFigure figure) { return {true, {}, figure}; }
+constexpr FigureValue shows(Total total) { return {FigureKind::total, total, {}, {}}; }
+constexpr FigureValue sumOf(Total first, Total second) { return {FigureKind::sum, first, second, {}}; }
+constexpr FigureValue averageOf(Direction direction) { return {FigureKind::average, {}, {}, direction}; }
+inline constexpr FigureValue meanOfAverages{FigureKind::meanOfAverages, {}, {}, {}};
 
-struct Figure {
-    int row;
-    int column;
-    std::string_view lead;  // written at the place, before the field
-    NumericFieldFormat format;
-    FigureValue value;
-};
-
-inline constexpr std::size_t summaryFigureCount = 16;
-
-// The figures in the order they are written.
-inline constexpr std::array<Figure, summaryFigureCount> summaryFigures = {{
-    {rowOf(FrameRow::uploads), 16, "", countFormat, shows(Total::uploadTransfers)},
-    {rowOf(FrameRow::downloads), 16, "", countFormat, shows(Total::downloadTransfers)},
-    {rowOf(FrameRow::uploads), 31, "", byteFormat, shows(Total::uploadBytes)},
-    {rowOf(FrameRow::downloads), 31, "", byteFormat, shows(Total::downloadBytes)},
-    {rowOf(FrameRow::uploads), 51, "", abortFormat, shows(Total::uploadAborts)},
-    {rowOf(FrameRow::downloads), 51, "", abortFormat, shows(Total::downloadAborts)},
-    {rowOf(FrameRow::uploads), 65, "", rateFormat, shows(DerivedFigure::uploadAverage)},
-    {rowOf(FrameRow::downloads), 65, "", rateFormat, shows(DerivedFigure::downloadAverage)},
-    {rowOf(FrameRow::total), 16, "", countFormat, shows(DerivedFigure::combinedTransfers)},
-    {rowOf(FrameRow::total), 31, "", byteFormat, shows(Total::totalBytes)},
-    {rowOf(FrameRow::total), 51, "", abortFormat, shows(DerivedFigure::combinedAborts)},
-    {rowOf(FrameRow::total), 65, "", rateFormat, shows(DerivedFigure::combinedAverage)},
-    {rowOf(FrameRow::time), 29, "", minutesFormat, shows(Total::uploadMinutes)},
-    {rowOf(FrameRow::time), 35, ":", secondsFormat, shows(Total::uploadSeconds)},
-    {rowOf(FrameRow::time), 50, "", minutesFormat, shows(Total::downloadMinutes)},
-    {rowOf(FrameRow::time), 56, ":", secondsFormat, shows(Total::downloadSeconds)},
-}};
+constexpr Total rateSumOf(Direction direction) {
+    return direction == Direction::upload ? Total::uploadRateSum : Total::downloadRateSum;
+}
+constexpr Total transfersOf(Direction direction) {
+    return direction == Direction::upload ? Total::uploadTransfers : Total::downloadTransfers;
+}
 
 // The totals a figure is made from.
-constexpr TotalSet totalsShownBy(const Figure& figure) {
-    return figure.value.derived ? totalsOf(figure.value.figure) : totalBit(figure.value.total);
+constexpr TotalSet totalsShownBy(FigureValue value) {
+    switch (value.kind) {
+        case FigureKind::total: return totalBit(value.total);
+        case FigureKind::sum: return totalBit(value.total) | totalBit(value.secondTerm);
+        case FigureKind::average: return totalBit(rateSumOf(value.direction)) | totalBit(transfersOf(value.direction));
+        case FigureKind::meanOfAverages:
+            return totalsShownBy(averageOf(Direction::upload)) | totalsShownBy(averageOf(Direction::download));
+    }
+    return everyTotal;
 }
 
-// A set of figures, one bit for each in the table's order.
-using FigureSet = std::uint32_t;
-inline constexpr FigureSet everyFigure = (FigureSet{1} << summaryFigureCount) - 1;
+// The type a figure's value is held in, which decides its texts (the
+// exponent letter among others): a total's own, and double for the others.
+template <FigureValue value>
+using FigureType = std::conditional_t<
+    value.kind == FigureKind::total,
+    std::remove_cvref_t<decltype(totalIn<value.total>(std::declval<const TransferTotals&>()))>, double>;
 
-// Calls `visit.template operator()<f>()` for every figure f in the table's
-// order, with f a constant, so that each figure's own code is made inline.
+// The figure's value as a double, which holds every total exactly, with
+// `average(direction)` giving a direction's average rate.
+template <FigureValue value, class DirectionAverage>
+double figureValue(const TransferTotals& totals, DirectionAverage&& average) {
+    if constexpr (value.kind == FigureKind::total) {
+        return static_cast<double>(totalIn<value.total>(totals));
+    } else if constexpr (value.kind == FigureKind::sum) {
+        return roundedSum(static_cast<double>(totalIn<value.total>(totals)),
+                          static_cast<double>(totalIn<value.secondTerm>(totals)));
+    } else if constexpr (value.kind == FigureKind::average) {
+        return average(value.direction);
+    } else {
+        return combinedAverageOf(average(Direction::upload), average(Direction::download));
+    }
+}
+
+constexpr double rateSumIn(const TransferTotals& totals, Direction direction) {
+    return direction == Direction::upload ? totals.uploads.rateSum : totals.downloads.rateSum;
+}
+constexpr double transfersIn(const TransferTotals& totals, Direction direction) {
+    return direction == Direction::upload ? totals.uploads.transfers : totals.downloads.transfers;
+}
+
+template <FigureValue value>
+double figureValue(const TransferTotals& totals) {
+    return figureValue<value>(totals, [&](Direction direction) {
+        return averageRate(rateSumIn(totals, direction), transfersIn(totals, direction));
+    });
+}
+
+// Where a figure stands on the screen, in the order of writing: the figure
+// written `order`-th (from 1) is placed at `row` and `column`, `lead` is
+// written there, and then the figure's field. Order 0: not on the screen.
+struct ScreenField {
+    int order;
+    FrameRow row;
+    int column;
+    std::string_view lead;
+    NumericFieldFormat format;
+};
+
+inline constexpr ScreenField notOnScreen{0, FrameRow::blank, 0, "", {}};
+
+// A figure's text in the report files: its number text padded on the left
+// to `width`; an average's then cut to one decimal; a time's is its minutes'
+// text, ":" and its seconds' without their leading blanks, padded, on the
+// minutes' row, and the seconds' row names no text of its own. A figure
+// without a report text has its number text alone for JSON.
+enum class ReportKind : std::uint8_t { none, number, cutToOneDecimal, time, secondsOfTime };
+
+struct ReportText {
+    ReportKind kind;
+    std::size_t width;
+    Total seconds;  // a time's
+};
+
+constexpr ReportText numberText(std::size_t width) { return {ReportKind::number, width, {}}; }
+constexpr ReportText cutToOneDecimal(std::size_t width) { return {ReportKind::cutToOneDecimal, width, {}}; }
+constexpr ReportText timeWith(Total seconds) { return {ReportKind::time, 9, seconds}; }
+inline constexpr ReportText secondsOfTime{ReportKind::secondsOfTime, 0, {}};
+inline constexpr ReportText noReportText{ReportKind::none, 0, {}};
+
+struct Figure {
+    std::string_view group;  // the JSON object's member it stands in
+    std::string_view name;   // its own member's name there
+    FigureValue value;
+    ScreenField screen;
+    ReportText report;
+};
+
+// The rows in the JSON object's order, group by group.
+inline constexpr auto figureRows = std::to_array<Figure>({
+    {"uploads", "transfers", shows(Total::uploadTransfers), {1, FrameRow::uploads, 16, "", countFormat},
+     numberText(5)},
+    {"uploads", "bytes", shows(Total::uploadBytes), {3, FrameRow::uploads, 31, "", byteFormat}, numberText(9)},
+    {"uploads", "aborts", shows(Total::uploadAborts), {5, FrameRow::uploads, 51, "", abortFormat}, numberText(3)},
+    {"uploads", "average_bps", averageOf(Direction::upload), {7, FrameRow::uploads, 65, "", rateFormat},
+     cutToOneDecimal(7)},
+    {"uploads", "minutes", shows(Total::uploadMinutes), {13, FrameRow::time, 29, "", minutesFormat},
+     timeWith(Total::uploadSeconds)},
+    {"uploads", "seconds", shows(Total::uploadSeconds), {14, FrameRow::time, 35, ":", secondsFormat},
+     secondsOfTime},
+    {"downloads", "transfers", shows(Total::downloadTransfers), {2, FrameRow::downloads, 16, "", countFormat},
+     numberText(5)},
+    {"downloads", "bytes", shows(Total::downloadBytes), {4, FrameRow::downloads, 31, "", byteFormat},
+     numberText(9)},
+    {"downloads", "aborts", shows(Total::downloadAborts), {6, FrameRow::downloads, 51, "", abortFormat},
+     numberText(3)},
+    {"downloads", "average_bps", averageOf(Direction::download), {8, FrameRow::downloads, 65, "", rateFormat},
+     cutToOneDecimal(7)},
+    {"downloads", "minutes", shows(Total::downloadMinutes), {15, FrameRow::time, 50, "", minutesFormat},
+     timeWith(Total::downloadSeconds)},
+    {"downloads", "seconds", shows(Total::downloadSeconds), {16, FrameRow::time, 56, ":", secondsFormat},
+     secondsOfTime},
+    {"total", "transfers", sumOf(Total::uploadTransfers, Total::downloadTransfers),
+     {9, FrameRow::total, 16, "", countFormat}, numberText(5)},
+    {"total", "bytes", shows(Total::totalBytes), {10, FrameRow::total, 31, "", byteFormat}, numberText(9)},
+    {"total", "aborts", sumOf(Total::uploadAborts, Total::downloadAborts), {11, FrameRow::total, 51, "", abortFormat},
+     numberText(3)},
+    {"total", "average_bps", meanOfAverages, {12, FrameRow::total, 65, "", rateFormat}, cutToOneDecimal(7)},
+});
+
+inline constexpr std::size_t figureCount = figureRows.size();
+
+// Calls `visit.template operator()<i>()` for every row i in the table's
+// order, with i a constant.
 template <class Visit>
-void forEachFigure(Visit&& visit) {
+void forEachFigureRow(Visit&& visit) {
+    [&]<std::size_t... i>(std::index_sequence<i...>) {
+        (visit.template operator()<i>(), ...);
+    }(std::make_index_sequence<figureCount>{});
+}
+
+// The row that shows `value`; figureCount where none does.
+constexpr std::size_t figureShowing(FigureValue value) {
+    for (std::size_t i = 0; i < figureCount; ++i)
+        if (figureRows[i].value == value) return i;
+    return figureCount;
+}
+
+// The row of the time whose seconds are `seconds`' row; figureCount where
+// none names them.
+constexpr std::size_t timeOfSeconds(std::size_t seconds) {
+    for (std::size_t i = 0; i < figureCount; ++i)
+        if (figureRows[i].report.kind == ReportKind::time && shows(figureRows[i].report.seconds) == figureRows[seconds].value)
+            return i;
+    return figureCount;
+}
+
+inline constexpr std::size_t screenFigureCount = [] {
+    std::size_t count = 0;
+    for (const Figure& figure : figureRows) count += figure.screen.order != 0 ? 1 : 0;
+    return count;
+}();
+
+// The rows of the screen's figures in the order they are written.
+inline constexpr std::array<Figure, screenFigureCount> screenFigures = [] {
+    std::array<Figure, screenFigureCount> written{};
+    for (const Figure& figure : figureRows)
+        if (figure.screen.order > 0 && static_cast<std::size_t>(figure.screen.order) <= screenFigureCount)
+            written[static_cast<std::size_t>(figure.screen.order - 1)] = figure;
+    return written;
+}();
+
+// Calls `visit.template operator()<f>()` for every screen figure f in the
+// order of writing, with f a constant, so that each figure's own code is
+// made inline.
+template <class Visit>
+void forEachScreenFigure(Visit&& visit) {
     [&]<std::size_t... f>(std::index_sequence<f...>) {
         (visit.template operator()<f>(), ...);
-    }(std::make_index_sequence<summaryFigureCount>{});
+    }(std::make_index_sequence<screenFigureCount>{});
 }
 
-// The type a figure's value is held in, which decides its text (the exponent
-// letter among others): a total's own, and double for a derived figure.
-template <std::size_t f>
-using FigureType = std::conditional_t<
-    summaryFigures[f].value.derived, double,
-    std::remove_cvref_t<decltype(totalIn<summaryFigures[f].value.total>(std::declval<const TransferTotals&>()))>>;
-
-// A direction's average rate with the sums it was made from.
-struct RememberedAverage {
-    double rateSum = 0;
-    double transfers = 0;
-    double average = 0;
-};
-
-// The direction averages, made again only when their sums change.
-struct RememberedAverages {
-    RememberedAverage uploads;
-    RememberedAverage downloads;
-};
-
-inline double averageOf(RememberedAverage& remembered, double rateSum, double transfers) {
-    if (std::bit_cast<std::uint64_t>(remembered.rateSum) != std::bit_cast<std::uint64_t>(rateSum) ||
-        std::bit_cast<std::uint64_t>(remembered.transfers) != std::bit_cast<std::uint64_t>(transfers))
-        remembered = {rateSum, transfers, averageRate(rateSum, transfers)};
-    return remembered.average;
+// The width of a field whose figure fits.
+constexpr int fieldWidth(NumericFieldFormat format) {
+    return format.integerPositions + (format.decimals != 0 ? format.decimals + 1 : 0);
 }
 
-// The value of a derived figure, as its rule makes it.
-template <DerivedFigure d>
-double exactDerivedValue(const TransferTotals& totals, RememberedAverages& averages) {
-    if constexpr (d == DerivedFigure::uploadAverage)
-        return averageOf(averages.uploads, totals.uploads.rateSum, totals.uploads.transfers);
-    else if constexpr (d == DerivedFigure::downloadAverage)
-        return averageOf(averages.downloads, totals.downloads.rateSum, totals.downloads.transfers);
-    else if constexpr (d == DerivedFigure::combinedTransfers) return combinedTransfers(totals);
-    else if constexpr (d == DerivedFigure::combinedAborts) return combinedAborts(totals);
-    else
-        return combinedAverageOf(exactDerivedValue<DerivedFigure::uploadAverage>(totals, averages),
-                                 exactDerivedValue<DerivedFigure::downloadAverage>(totals, averages));
+namespace detail {
+
+constexpr bool eachValueShownOnce() {
+    for (std::size_t i = 0; i < figureCount; ++i)
+        if (figureShowing(figureRows[i].value) != i) return false;
+    return true;
 }
 
-// The plain double quotient lies within a few units in its last place of the
-// average.
-inline double plainQuotient(double rateSum, double transfers) { return transfers == 0 ? 0 : rateSum / transfers; }
+// A group's members stand together, so that each group is one object.
+constexpr bool groupsStandTogether() {
+    for (std::size_t i = 1; i < figureCount; ++i)
+        for (std::size_t j = 0; j + 1 < i; ++j)
+            if (figureRows[j].group == figureRows[i].group && figureRows[i - 1].group != figureRows[i].group) return false;
+    return true;
+}
 
-// The combined average's plain value is made only where both direction
-// averages lie within this of zero, far inside any field: a mean of large
-// values of opposite signs may lie far from the exact one.
-inline constexpr double plainMeanLimit = 1e9;
-
-// A plain value of a derived figure, made with the double operations alone:
-// within a few units in its last place of the exact value; for the combined
-// average an infinity beyond plainMeanLimit.
-template <DerivedFigure d>
-double plainDerivedValue(const TransferTotals& totals) {
-    if constexpr (d == DerivedFigure::uploadAverage) {
-        return plainQuotient(totals.uploads.rateSum, totals.uploads.transfers);
-    } else if constexpr (d == DerivedFigure::downloadAverage) {
-        return plainQuotient(totals.downloads.rateSum, totals.downloads.transfers);
-    } else if constexpr (d == DerivedFigure::combinedTransfers) {
-        return totals.uploads.transfers + totals.downloads.transfers;
-    } else if constexpr (d == DerivedFigure::combinedAborts) {
-        return static_cast<double>(totals.uploads.aborts) + totals.downloads.aborts;  // a single widens exactly
-    } else {
-        const double up = plainDerivedValue<DerivedFigure::uploadAverage>(totals);
-        const double down = plainDerivedValue<DerivedFigure::downloadAverage>(totals);
-        constexpr double far = plainMeanLimit;
-        if (up < far && up > -far && down < far && down > -far) return (up + down) / 2;
-        return std::numeric_limits<double>::infinity();
+constexpr bool eachWriteOrderOnce() {
+    for (int order = 1; order <= static_cast<int>(screenFigureCount); ++order) {
+        int rows = 0;
+        for (const Figure& figure : figureRows) rows += figure.screen.order == order ? 1 : 0;
+        if (rows != 1) return false;
     }
+    return true;
 }
 
-// The figure's value as a double, which holds every total exactly.
-template <std::size_t f>
-double exactValueOf(const TransferTotals& totals, RememberedAverages& averages) {
-    constexpr FigureValue value = summaryFigures[f].value;
-    if constexpr (value.derived) return exactDerivedValue<value.figure>(totals, averages);
-    else return static_cast<double>(totalIn<value.total>(totals));
-}
-
-// The figure's plain value: its exact value for a total.
-template <std::size_t f>
-double plainValueOf(const TransferTotals& totals) {
-    constexpr FigureValue value = summaryFigures[f].value;
-    if constexpr (value.derived) return plainDerivedValue<value.figure>(totals);
-    else return static_cast<double>(totalIn<value.total>(totals));
-}
-
-// One value for each figure, all alike.
-constexpr std::array<double, summaryFigureCount> filledWith(double value) {
-    std::array<double, summaryFigureCount> values{};
-    values.fill(value);
-    return values;
-}
-
-// What the summary remembers between refreshes so as to skip work nobody
-// sees: each figure's last value and text, and, where the screen is seen only
-// when the display is brought up to date, the refresh that waits for it.
-struct ScreenSummary {
-    // Each figure's last value and text.
-    RememberedAverages averages;
-    std::array<double, summaryFigureCount> values{};  // exact, whatever the figure's type
-    std::array<ShortText, summaryFigureCount> texts{};
-    std::array<bool, summaryFigureCount> known{};
-    // The units and sign each text was made from alone, 0 where it was not.
-    std::array<std::uint64_t, summaryFigureCount> textUnits{};
-
-    // The refresh that waits for the display update (waiting_figures.h).
-    bool pending = false;   // a refresh waits for writeWaitingFigures
-    TransferTotals latest;  // of the last refresh that waits
-    // For each figure, values whose texts surely have the length of its text
-    // in the last refresh (`latest`): a new value between them changes no
-    // length, and nothing about the figure needs looking at. Empty (low above
-    // high) where the text's length is to be measured every time.
-    std::array<double, summaryFigureCount> waitingLow = filledWith(std::numeric_limits<double>::infinity());
-    std::array<double, summaryFigureCount> waitingHigh = filledWith(-std::numeric_limits<double>::infinity());
-    std::array<std::uint8_t, summaryFigureCount> waitingLengths{};  // of the text in `latest`, where measured
-    // The figures deferFigures looks at; the others are known to keep the
-    // length of their waiting text (a batch's bounds can tell).
-    FigureSet lookedAt = everyFigure;
-
-    // On a redirected stream a refresh is only its bytes (stream_figures.h):
-    // every figure's text with its line end. They are kept together, and a
-    // figure that keeps its length is replaced in place.
-    std::array<char, 1024> stream{};
-    std::size_t streamLength = 0;  // 0 until first made
-    TransferTotals streamed;       // of the last refresh made, whose figures change only with them
-    std::array<std::size_t, summaryFigureCount> streamOffsets{};
-};
-
-// The figure's text for a value, as formatNumericField makes it for the
-// figure's type; and its length, mostly without making it.
-template <std::size_t f>
-ShortText figureText(double value) {
-    return formatNumericField(summaryFigures[f].format, static_cast<FigureType<f>>(value));
-}
-template <std::size_t f>
-std::size_t figureLength(double value) {
-    return numericFieldLength(summaryFigures[f].format, static_cast<FigureType<f>>(value));
-}
-
-// The key of a text made from the units of its field's last place and its
-// sign alone (fieldUnitsOf): never 0, which marks a text made otherwise.
-constexpr std::uint64_t unitsKey(std::uint64_t units, bool negative) {
-    return (units << 1 | (negative ? 1 : 0)) + 1;  // units below 2^53
-}
-
-// The figure's text for `value`, its exact value, made again only when the
-// value changed. An average changes its value far more often than its
-// text: the units of the field's last place and the sign that the text was
-// made from are kept, and a value with the same ones keeps the text.
-template <std::size_t f>
-const ShortText& textOf(ScreenSummary& summary, double value) {
-    ShortText& text = summary.texts[f];
-    if (summary.known[f] && std::bit_cast<std::uint64_t>(summary.values[f]) == std::bit_cast<std::uint64_t>(value))
-        return text;
-    summary.values[f] = value;
-    summary.known[f] = true;
-    constexpr NumericFieldFormat format = summaryFigures[f].format;
-    if (std::uint64_t units = 0; fieldUnitsOf(format, value, units)) {
-        const std::uint64_t key = unitsKey(units, value < 0);
-        if (key == summary.textUnits[f]) return text;
-        if (fieldTextOfUnits(format, value < 0, units, text)) {
-            summary.textUnits[f] = key;
-            return text;
+// A figure on the screen has a report text, one that is not has none; the
+// seconds of a time are those of one time's row, and a time names the
+// seconds of a row that stand in it.
+constexpr bool reportTextsComplete() {
+    for (std::size_t i = 0; i < figureCount; ++i) {
+        const Figure& figure = figureRows[i];
+        if ((figure.screen.order != 0) != (figure.report.kind != ReportKind::none)) return false;
+        if (figure.report.kind == ReportKind::secondsOfTime && timeOfSeconds(i) == figureCount) return false;
+        if (figure.report.kind == ReportKind::time) {
+            const std::size_t seconds = figureShowing(shows(figure.report.seconds));
+            if (seconds == figureCount || figureRows[seconds].report.kind != ReportKind::secondsOfTime) return false;
         }
     }
-    text = figureText<f>(value);
-    summary.textUnits[f] = 0;
-    return text;
+    return true;
 }
 
-// The figure at its place: its lead and its text, ending the line.
-template <std::size_t f>
-void writeFigure(TextConsole& console, ScreenSummary& summary, double value) {
-    constexpr Figure figure = summaryFigures[f];
-    placeCursor(console, figure.row, figure.column);
-    if constexpr (!figure.lead.empty()) writeText(console, figure.lead);
-    writeNumericField(console, textOf<f>(summary, value));
+// Each field, its lead included, lies inside the frame between the end of
+// the label before it and the label after it, and apart from the other
+// fields of its row.
+constexpr bool fieldsKeepClearOfLabels() {
+    for (const Figure& figure : screenFigures) {
+        const ScreenField& field = figure.screen;
+        const int first = field.column;
+        const int last = field.column + static_cast<int>(field.lead.size()) + fieldWidth(field.format) - 1;
+        int clearFrom = insideFirstColumn;
+        int clearTo = insideLastColumn;
+        for (const PlacedLabel& label : labelsOn(field.row)) {
+            const int labelEnd = label.column + static_cast<int>(label.text.size()) - 1;
+            if (labelEnd < first && labelEnd + 1 > clearFrom) clearFrom = labelEnd + 1;
+            if (label.column > first && label.column - 1 < clearTo) clearTo = label.column - 1;
+        }
+        if (labelsOn(field.row).empty() || first < clearFrom || last > clearTo) return false;
+        for (const Figure& other : screenFigures) {
+            const ScreenField& otherField = other.screen;
+            if (&other == &figure || otherField.row != field.row) continue;
+            const int otherLast =
+                otherField.column + static_cast<int>(otherField.lead.size()) + fieldWidth(otherField.format) - 1;
+            if (otherField.column <= last && otherLast >= first) return false;
+        }
+    }
+    return true;
 }
 
-// Every figure at its place, in the figures' colour; the cursor ends in
-// column 1 of row 18. A figure too wide for its field covers what follows it.
-void writeFigures(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals);
+}  // namespace detail
+
+static_assert(detail::eachValueShownOnce(), "every figure shows a value of its own");
+static_assert(detail::groupsStandTogether(), "a group's members stand together in the table");
+static_assert(detail::eachWriteOrderOnce(), "every screen figure has its own place in the order of writing");
+static_assert(detail::reportTextsComplete(), "every screen figure has its report text, and every time its seconds");
+static_assert(detail::fieldsKeepClearOfLabels(), "no figure's field runs into a label or another field");
 
 }  // namespace talwnd

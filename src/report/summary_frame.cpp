@@ -2,27 +2,17 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 
 #include "report/frame_text.h"
 
 namespace talwnd {
 namespace {
 
-// A label and the screen column (from 1) it starts in.
-struct PlacedLabel {
-    std::string_view text;
-    int column;
-};
+constexpr auto insideWidth = static_cast<std::size_t>(frameInnerWidth);
 
-// Inside the frame, from the column after its left side (7) to the one
-// before its right side (72).
-constexpr int insideFirstColumn = static_cast<int>(frameMargin.size()) + 2;
-constexpr std::size_t insideWidth = 66;
-
-// The screen places each label at a column of its own, the figures' fields
-// standing between them (the history and ANSI files join labels and figure
-// texts instead). A label row's text runs from its first label to the end
-// of the inside, spaces between.
+// A label row's text runs from its first label to the end of the inside,
+// spaces between.
 struct LabelRow {
     std::array<char, insideWidth> chars{};
     std::size_t first = 0;  // the first label's place inside
@@ -31,8 +21,8 @@ struct LabelRow {
     std::string_view labels() const { return std::string_view(chars.data() + first, insideWidth - first); }
 };
 
-template <std::size_t count>
-constexpr LabelRow labelRow(const std::array<PlacedLabel, count>& labels) {
+constexpr LabelRow labelRow(FrameRow frameRow) {
+    const std::span<const PlacedLabel> labels = labelsOn(frameRow);
     LabelRow row;
     row.chars.fill(' ');
     row.first = static_cast<std::size_t>(labels[0].column - insideFirstColumn);
@@ -43,14 +33,10 @@ constexpr LabelRow labelRow(const std::array<PlacedLabel, count>& labels) {
     return row;
 }
 
-constexpr LabelRow uploadsRow = labelRow(std::array<PlacedLabel, 4>{
-    {{uploadsLabel, 8}, {bytesLabel, 23}, {abortsLabel, 43}, {averageLabel, 56}}});
-constexpr LabelRow downloadsRow = labelRow(std::array<PlacedLabel, 4>{
-    {{downloadsLabel, 8}, {bytesLabel, 23}, {abortsLabel, 43}, {averageLabel, 56}}});
-constexpr LabelRow totalRow = labelRow(std::array<PlacedLabel, 4>{
-    {{totalLabel, 10}, {bytesLabel, 23}, {abortsLabel, 43}, {averageLabel, 56}}});
-constexpr LabelRow timeRow = labelRow(std::array<PlacedLabel, 3>{
-    {{timeLabel, 8}, {uploadTimeLabel, 40}, {downloadTimeLabel, 61}}});
+constexpr LabelRow uploadsRow = labelRow(FrameRow::uploads);
+constexpr LabelRow downloadsRow = labelRow(FrameRow::downloads);
+constexpr LabelRow totalRow = labelRow(FrameRow::total);
+constexpr LabelRow timeRow = labelRow(FrameRow::time);
 
 void colour(TextConsole& console, int foreground) { setColour(console, foreground, 0, 0); }
 

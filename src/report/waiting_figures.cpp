@@ -53,7 +53,7 @@ constexpr Between nothingBetween{std::numeric_limits<double>::infinity(), -std::
 // rounded mantissa.
 template <std::size_t f>
 Between sameLengthAs(double value) {
-    constexpr NumericFieldFormat format = summaryFigures[f].format;
+    constexpr NumericFieldFormat format = screenFigures[f].screen.format;
     constexpr FitLimits limits = fitLimits(format);
     if (value < limits.above && value > limits.below) return {limits.below, limits.above};
     const bool negative = value < 0;
@@ -106,8 +106,8 @@ void deferFigures(TextConsole& console, ScreenSummary& summary, const TransferTo
     setColour(console, figureColour, 0, 0);
     const TotalSet changed = changedTotals(totals, summary.latest);
     const FigureSet looked = summary.lookedAt;
-    forEachFigure([&]<std::size_t f>() {
-        if ((changed & totalsShownBy(summaryFigures[f])) != 0 && (looked & FigureSet{1} << f) != 0)
+    forEachScreenFigure([&]<std::size_t f>() {
+        if ((changed & totalsShownBy(screenFigures[f].value)) != 0 && (looked & FigureSet{1} << f) != 0)
             deferFigure<f>(console, summary, totals);
     });
     summary.latest = totals;

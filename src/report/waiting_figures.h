@@ -5,7 +5,7 @@
 // leaves the screen exactly as writing every one would.
 
 #include "log/transfer_totals.h"
-#include "report/summary_figures.h"
+#include "report/screen_summary.h"
 #include "text/text_console.h"
 
 namespace talwnd {

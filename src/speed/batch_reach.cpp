@@ -25,17 +25,15 @@ Reach meanOf(Reach up, Reach down) {
     return {(up.low + down.low) / 2, (up.high + down.high) / 2};
 }
 
-// The least and greatest plain value of a figure over the batch.
-Reach figureReach(const FigureValue& value, const TotalsReach& reach) {
-    if (!value.derived) return reachOf(reach, value.total);
-    switch (value.figure) {
-        case DerivedFigure::uploadAverage: return reach.uploadAverage;
-        case DerivedFigure::downloadAverage: return reach.downloadAverage;
-        case DerivedFigure::combinedTransfers:
-            return sumOf(reachOf(reach, Total::uploadTransfers), reachOf(reach, Total::downloadTransfers));
-        case DerivedFigure::combinedAborts:
-            return sumOf(reachOf(reach, Total::uploadAborts), reachOf(reach, Total::downloadAborts));
-        case DerivedFigure::combinedAverage: return meanOf(reach.uploadAverage, reach.downloadAverage);
+// The least and greatest plain value of a figure over the batch, from what
+// it shows.
+Reach figureReach(FigureValue value, const TotalsReach& reach) {
+    switch (value.kind) {
+        case FigureKind::total: return reachOf(reach, value.total);
+        case FigureKind::sum: return sumOf(reachOf(reach, value.total), reachOf(reach, value.secondTerm));
+        case FigureKind::average:
+            return value.direction == Direction::upload ? reach.uploadAverage : reach.downloadAverage;
+        case FigureKind::meanOfAverages: return meanOf(reach.uploadAverage, reach.downloadAverage);
     }
     return unbounded;
 }
@@ -48,10 +46,10 @@ bool prepareForBatch(ScreenSummary& summary, const TransferTotals& start, const 
     // at in any case, whatever is known of its length.
     const TotalSet moving = changedTotals(start, summary.latest) | totalsChangedBy(batch);
     FigureSet looked = 0;
-    for (std::size_t f = 0; f < summaryFigureCount; ++f) {
-        const Figure& figure = summaryFigures[f];
-        if ((moving & totalsShownBy(figure)) == 0) continue;
-        const Reach values = figureReach(figure.value, reach);
+    for (std::size_t f = 0; f < screenFigureCount; ++f) {
+        const FigureValue value = screenFigures[f].value;
+        if ((moving & totalsShownBy(value)) == 0) continue;
+        const Reach values = figureReach(value, reach);
         if (!(values.low > summary.waitingLow[f] && values.high < summary.waitingHigh[f]))
             looked |= FigureSet{1} << f;
     }

@@ -5,7 +5,7 @@
 // batch that changes none folds into its last refresh.
 
 #include "log/transfer_totals.h"
-#include "report/summary_figures.h"
+#include "report/screen_summary.h"
 #include "speed/record_bounds.h"
 
 namespace talwnd {

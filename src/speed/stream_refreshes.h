@@ -14,7 +14,7 @@
 
 #include "log/line_record.h"
 #include "log/transfer_totals.h"
-#include "report/summary_figures.h"
+#include "report/screen_summary.h"
 #include "speed/batch_ring.h"
 #include "speed/chunk_scan.h"
 #include "text/text_console.h"

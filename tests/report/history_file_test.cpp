@@ -23,17 +23,53 @@ std::string times(int count, std::string_view piece) {
 const std::string tl = "\xC9", eq = "\xCD", tr = "\xBB", vl = "\xBA", lj = "\xCC", bj = "\xCA", rj = "\xB9",
                   sl = "\xC7", hl = "\xC4", sr = "\xB6", bl = "\xC8", br = "\xBC";
 
-ReportTexts sampleTexts() {
+// The texts of one line of figures, and all the texts a report shows.
+struct LineTexts {
+    std::string transfers;
+    std::string bytes;
+    std::string aborts;
+    std::string average;
+};
+
+struct ShownTexts {
+    LineTexts uploads;
+    LineTexts downloads;
+    LineTexts combined;
+    std::string uploadTime;
+    std::string downloadTime;
+};
+
+ShownTexts sampleTexts() {
+    return {{"   17", "  3607260", "  1", " 1501.6"},
+            {"   20", "  3068030", "  2", " 1582.9"},
+            {"   37", "  6675290", "  3", " 1542.3"},
+            "    32:47",
+            "   28:326"};
+}
+
+// The report texts that are to show `shown`, each at the figure it stands for.
+ReportTexts reportTexts(const ShownTexts& shown) {
     ReportTexts texts;
-    texts.uploads = {"   17", "  3607260", "  1", " 1501.6"};
-    texts.downloads = {"   20", "  3068030", "  2", " 1582.9"};
-    texts.combined = {"   37", "  6675290", "  3", " 1542.3"};
-    texts.uploadTime = "    32:47";
-    texts.downloadTime = "   28:326";
+    const auto put = [&](FigureValue value, const std::string& text) { texts.padded[figureShowing(value)] = text; };
+    const auto putLine = [&](const LineTexts& line, FigureValue transfers, FigureValue bytes, FigureValue aborts,
+                             FigureValue average) {
+        put(transfers, line.transfers);
+        put(bytes, line.bytes);
+        put(aborts, line.aborts);
+        put(average, line.average);
+    };
+    putLine(shown.uploads, shows(Total::uploadTransfers), shows(Total::uploadBytes), shows(Total::uploadAborts),
+            averageOf(Direction::upload));
+    putLine(shown.downloads, shows(Total::downloadTransfers), shows(Total::downloadBytes),
+            shows(Total::downloadAborts), averageOf(Direction::download));
+    putLine(shown.combined, sumOf(Total::uploadTransfers, Total::downloadTransfers), shows(Total::totalBytes),
+            sumOf(Total::uploadAborts, Total::downloadAborts), meanOfAverages);
+    put(shows(Total::uploadMinutes), shown.uploadTime);
+    put(shows(Total::downloadMinutes), shown.downloadTime);
     return texts;
 }
 
-std::string expectedHistoryBlock(const ReportTexts& t, const std::string& date) {
+std::string expectedHistoryBlock(const ShownTexts& t, const std::string& date) {
     const std::string empty = "     " + vl + std::string(66, ' ') + vl;
     const std::string lines[] = {
         " ",
@@ -68,9 +104,9 @@ std::string expectedHistoryBlock(const ReportTexts& t, const std::string& date) 
 TEST(HistoryFile, AppendsTheBoxedBlock) {
     ScratchDirectory scratch;
     TextConsole console;
-    const ReportTexts texts = sampleTexts();
+    const ReportTexts texts = reportTexts(sampleTexts());
     appendHistoryBlock(console, texts, "12-20-2026");
-    const std::string block = expectedHistoryBlock(texts, "12-20-2026");
+    const std::string block = expectedHistoryBlock(sampleTexts(), "12-20-2026");
     EXPECT_EQ(readFile("talwnd.his"), block);
     EXPECT_EQ(console.screen.foreground, 4);
     appendHistoryBlock(console, texts, "12-20-2026");
@@ -80,7 +116,7 @@ TEST(HistoryFile, AppendsTheBoxedBlock) {
 TEST(HistoryFile, LinesAre73ColumnsWideAtTheMinimumWidths) {
     ScratchDirectory scratch;
     TextConsole console;
-    appendHistoryBlock(console, sampleTexts(), "01-01-2000");
+    appendHistoryBlock(console, reportTexts(sampleTexts()), "01-01-2000");
     const std::string file = readFile("talwnd.his");
     std::size_t start = 0;
     int line = 0;
@@ -96,11 +132,11 @@ TEST(HistoryFile, LinesAre73ColumnsWideAtTheMinimumWidths) {
 TEST(HistoryFile, WiderTextsWidenTheirLines) {
     ScratchDirectory scratch;
     TextConsole console;
-    ReportTexts texts = sampleTexts();
+    ShownTexts texts = sampleTexts();
     texts.uploads.bytes = " 2147483647";
     texts.uploads.average = " 123456.7";
     texts.downloadTime = " 1234567:117";
-    appendHistoryBlock(console, texts, "12-20-2026");
+    appendHistoryBlock(console, reportTexts(texts), "12-20-2026");
     EXPECT_EQ(readFile("talwnd.his"), expectedHistoryBlock(texts, "12-20-2026"));
 }
 
@@ -110,22 +146,22 @@ TEST(HistoryFile, TheWidestTextsFitOneBlock) {
     ScratchDirectory scratch;
     TextConsole console;
     const std::string widest = "-1.234567890123456D+308";
-    const DirectionTexts direction{widest, "-2147483648", widest, widest};
-    const ReportTexts texts{direction, direction, direction, widest + ":" + widest, widest + ":" + widest};
-    appendHistoryBlock(console, texts, "12-20-2026");
+    const LineTexts line{widest, "-2147483648", widest, widest};
+    const ShownTexts texts{line, line, line, widest + ":" + widest, widest + ":" + widest};
+    appendHistoryBlock(console, reportTexts(texts), "12-20-2026");
     EXPECT_EQ(readFile("talwnd.his"), expectedHistoryBlock(texts, "12-20-2026"));
-    appendAnsiScreen(texts, "12-20-2026");
+    appendAnsiScreen(reportTexts(texts), "12-20-2026");
     EXPECT_GT(readFile("talwnd.ans").size(), 1146u + 200u);
 }
 
 TEST(AnsiFile, AppendsTheColouredScreen) {
     ScratchDirectory scratch;
-    const ReportTexts t = sampleTexts();
-    appendAnsiScreen(t, "12-20-2026");
+    const ShownTexts t = sampleTexts();
+    appendAnsiScreen(reportTexts(t), "12-20-2026");
     const std::string e = "\x1b[";
     const std::string red = e + "0;31m";
     const auto empty = [&](int row) { return e + std::to_string(row) + "H" + e + "5C" + vl + e + "66C" + vl; };
-    const auto figures = [&](int row, const std::string& label, const DirectionTexts& d) {
+    const auto figures = [&](int row, const std::string& label, const LineTexts& d) {
         return e + std::to_string(row) + "H" + e + "5C" + vl + label + d.transfers + " " + e + "0;33mBytes: " +
                e + "1m" + d.bytes + " " + e + "0;33mAborts: " + e + "1m" + d.aborts + " " + e +
                "0;33mAvg bps: " + e + "1m" + d.average + "     " + red + vl;

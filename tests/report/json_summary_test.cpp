@@ -93,7 +93,7 @@ TEST(JsonSummary, ValuesReadBackExactly) {
     }
     // Where the value is not finite, the text is still the report's.
     EXPECT_EQ(memberOf(json, "downloads", "average_bps").text,
-              reportTextOf(texts, shows(DerivedFigure::downloadAverage)));
+              reportTextOf(texts, figureShowing(averageOf(Direction::download))));
     EXPECT_NE(memberOf(json, "downloads", "average_bps").text, "");
     const std::string average = memberOf(json, "uploads", "average_bps").value;
     double read = 0;

@@ -5,6 +5,11 @@
 namespace talwnd {
 namespace {
 
+// The padded report text of the figure that shows `value`.
+const std::string& paddedText(const ReportTexts& texts, FigureValue value) {
+    return texts.padded[figureShowing(value)];
+}
+
 TransferTotals withUploadAverage(double average) {
     TransferTotals totals;
     totals.uploads.transfers = 1;
@@ -22,7 +27,8 @@ TEST(ReportTexts, AveragesAreCutToOneDecimal) {
         {123456.7, " 123456.7"}, {1234567.5, " 1234567.5"}, {-12.75, "  -12.7"}, {1e20, "  1D+20"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(buildReportTexts(withUploadAverage(c.average)).uploads.average, c.text) << c.average;
+        EXPECT_EQ(paddedText(buildReportTexts(withUploadAverage(c.average)), averageOf(Direction::upload)), c.text)
+            << c.average;
 }
 
 TEST(ReportTexts, FiguresArePaddedToTheirWidths) {
@@ -34,15 +40,21 @@ TEST(ReportTexts, FiguresArePaddedToTheirWidths) {
     totals.downloads.aborts = 1234;
     totals.uploads.aborts = 0.5f;
     const ReportTexts texts = buildReportTexts(totals);
-    EXPECT_EQ(texts.uploads.transfers, "    0");
-    EXPECT_EQ(texts.uploads.bytes, "  1234567");
-    EXPECT_EQ(texts.uploads.aborts, " .5");
-    EXPECT_EQ(texts.downloads.transfers, " 123456");
-    EXPECT_EQ(texts.downloads.bytes, " 2147483647");
-    EXPECT_EQ(texts.downloads.aborts, " 1234");
-    EXPECT_EQ(texts.combined.bytes, "-2147483648");
-    EXPECT_EQ(texts.combined.transfers, " 123456");
-    EXPECT_EQ(texts.combined.aborts, " 1234.5");
+    const struct {
+        FigureValue value;
+        const char* text;
+    } cases[] = {
+        {shows(Total::uploadTransfers), "    0"},
+        {shows(Total::uploadBytes), "  1234567"},
+        {shows(Total::uploadAborts), " .5"},
+        {shows(Total::downloadTransfers), " 123456"},
+        {shows(Total::downloadBytes), " 2147483647"},
+        {shows(Total::downloadAborts), " 1234"},
+        {shows(Total::totalBytes), "-2147483648"},
+        {sumOf(Total::uploadTransfers, Total::downloadTransfers), " 123456"},
+        {sumOf(Total::uploadAborts, Total::downloadAborts), " 1234.5"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(paddedText(texts, c.value), c.text) << c.text;
 }
 
 TEST(ReportTexts, TimesJoinMinutesAndSeconds) {
@@ -51,11 +63,11 @@ TEST(ReportTexts, TimesJoinMinutesAndSeconds) {
     totals.uploads.seconds = 7;
     totals.downloads.minutes = 1234567;
     totals.downloads.seconds = 117;
-    EXPECT_EQ(buildReportTexts(totals).uploadTime, "     12:7");
-    EXPECT_EQ(buildReportTexts(totals).downloadTime, " 1234567:117");
+    EXPECT_EQ(paddedText(buildReportTexts(totals), shows(Total::uploadMinutes)), "     12:7");
+    EXPECT_EQ(paddedText(buildReportTexts(totals), shows(Total::downloadMinutes)), " 1234567:117");
     totals.uploads.minutes = 0;
     totals.uploads.seconds = 0;
-    EXPECT_EQ(buildReportTexts(totals).uploadTime, "      0:0");
+    EXPECT_EQ(paddedText(buildReportTexts(totals), shows(Total::uploadMinutes)), "      0:0");
 }
 
 // What each figure of the summary shows, in the report's text without its
@@ -74,18 +86,18 @@ TEST(ReportTexts, EachFiguresTextWithoutPadding) {
         const char* text;
     } cases[] = {
         {shows(Total::uploadTransfers), "2"},
-        {shows(DerivedFigure::uploadAverage), "2345.6"},
+        {averageOf(Direction::upload), "2345.6"},
         {shows(Total::uploadMinutes), "1234567"},
         {shows(Total::uploadSeconds), "117"},
         {shows(Total::downloadMinutes), "0"},
         {shows(Total::downloadSeconds), "0"},
         {shows(Total::downloadAborts), "1234"},
-        {shows(DerivedFigure::combinedAborts), "1234"},
-        {shows(DerivedFigure::combinedAverage), "1172.8"},
+        {sumOf(Total::uploadAborts, Total::downloadAborts), "1234"},
+        {meanOfAverages, "1172.8"},
         {shows(Total::totalBytes), "-5"},
         {shows(Total::downloadBytes), "0"},
     };
-    for (const auto& c : cases) EXPECT_EQ(reportTextOf(texts, c.value), c.text) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(reportTextOf(texts, figureShowing(c.value)), c.text) << c.text;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "report/summary_figures.h"
+#include "report/screen_summary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
-#include "report/summary_figures.h"
+#include "report/screen_summary.h"
 
 namespace talwnd {
 
 void writeFigures(TextConsole& console, ScreenSummary& summary, const TransferTotals& totals) {
     setColour(console, figureColour, 0, 0);
-    forEachFigure([&]<std::size_t f>() { writeFigure<f>(console, summary, exactValueOf<f>(totals, summary.averages)); });
+    forEachScreenFigure(
+        [&]<std::size_t f>() { writeFigure<f>(console, summary, exactValueOf<f>(totals, summary.averages)); });
 }
 
 }  // namespace talwnd
