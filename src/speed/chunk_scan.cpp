@@ -1,7 +1,6 @@
 #include "speed/chunk_scan.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <span>
 #include <system_error>
