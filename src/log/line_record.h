@@ -1,11 +1,13 @@
 #pragma once
 // A line of the log kept as the scan's rule needs it, for a scan that splits
 // the lines in one place and applies the rule in another: how the rule tells
-// the line apart, and for a line that is neither a skip nor an abort line
-// the fields of its completed transfer, or the mark that taking them failed.
+// the line apart, what it adds by itself, and for a line that is neither a
+// skip nor an abort line the fields of its completed transfer, or the mark
+// that taking them failed.
 
 #include <cstdint>
 
+#include "log/line_additions.h"
 #include "log/log_scanner.h"
 #include "log/transfer_totals.h"
 
@@ -17,6 +19,7 @@ struct LineRecord {
     float seconds;
     std::uint8_t marks;
     double rate;
+    [[no_unique_address]] LineAdditions additions{};
 };
 
 inline constexpr std::uint8_t skipLineMark = 1;
@@ -30,6 +33,7 @@ inline std::uint8_t marksOf(const LogLine& line) {
                                      (directionOf(line) == Direction::upload ? uploadMark : 0));
 }
 
+inline LineAdditions lineAdditionsOf(const LineRecord& record) { return record.additions; }
 inline bool isSkipLine(const LineRecord& record) { return (record.marks & skipLineMark) != 0; }
 inline bool isAbortLine(const LineRecord& record) { return (record.marks & abortLineMark) != 0; }
 inline Direction directionOf(const LineRecord& record) {

@@ -18,9 +18,26 @@ namespace talwnd {
 
 inline constexpr char endOfData = '\x1A';
 inline constexpr char droppedByte = '\0';
+inline constexpr char carriageReturn = '\r';
+inline constexpr char lineFeed = '\n';
 
+constexpr bool endsData(char byte) { return byte == endOfData; }
+constexpr bool isDropped(char byte) { return byte == droppedByte; }
+constexpr bool isCarriageReturn(char byte) { return byte == carriageReturn; }
 // A byte that can be neither a line end nor go with one.
-constexpr bool ordinaryByte(char byte) { return byte != '\r' && byte != '\n'; }
+constexpr bool ordinaryByte(char byte) { return !isCarriageReturn(byte) && byte != lineFeed; }
+
+// The bytes of a block that are data: those before its first 1Ah, or all.
+struct DataInBlock {
+    std::span<const char> data;
+    bool endsAtMark;  // a 1Ah follows them, and the log's data ends there
+};
+
+inline DataInBlock dataIn(std::span<const char> block) {
+    const void* const mark = std::memchr(block.data(), endOfData, block.size());
+    if (mark == nullptr) return {block, false};
+    return {block.first(static_cast<std::size_t>(static_cast<const char*>(mark) - block.data())), true};
+}
 
 // Where a split stands between two blocks.
 struct LineSplit {
@@ -71,7 +88,7 @@ inline const char* keepStretch(LogLine& line, const char* from, const char* to, 
     }
     const char* last = nullptr;
     for (const char* byte = from; byte != to; ++byte) {
-        if (*byte == droppedByte) continue;
+        if (isDropped(*byte)) continue;
         keepByte(line, *byte);
         last = byte;
     }
@@ -89,8 +106,8 @@ template <class Watch, class Take>
 SplitEnd splitBlock(LineSplit& split, std::span<const char> block, Watch& watch, Take&& take) {
     const char* const data = block.data();
     const char* const readable = data + block.size();
-    const void* const mark = std::memchr(data, endOfData, block.size());
-    const char* const end = mark != nullptr ? static_cast<const char*>(mark) : readable;
+    const DataInBlock inBlock = dataIn(block);
+    const char* const end = data + inBlock.data.size();
     const bool nuls = std::memchr(data, droppedByte, static_cast<std::size_t>(end - data)) != nullptr;
     const auto indexOf = [&](const char* byte) { return static_cast<std::size_t>(byte - data); };
     LogLine& line = split.line;
@@ -107,20 +124,20 @@ SplitEnd splitBlock(LineSplit& split, std::span<const char> block, Watch& watch,
     };
     for (const char* position = data; position != end;) {
         if (lineFeedMayFollow) {
-            while (nuls && position != end && *position == droppedByte) ++position;
+            while (nuls && position != end && isDropped(*position)) ++position;
             if (position == end) break;
             lineFeedMayFollow = false;
-            if (*position == '\n') {
-                watch.passed('\n', indexOf(position));
+            if (*position == lineFeed) {
+                watch.passed(lineFeed, indexOf(position));
                 ++position;
                 continue;
             }
         }
-        const void* found = std::memchr(position, '\r', static_cast<std::size_t>(end - position));
+        const void* found = std::memchr(position, carriageReturn, static_cast<std::size_t>(end - position));
         const char* const stretchEnd = found != nullptr ? static_cast<const char*>(found) : end;
         if (stretchEnd != position) {
             if (const char* const last = detail::keepStretch(line, position, stretchEnd, readable, nuls)) {
-                afterLineFeed = *last == '\n';
+                afterLineFeed = *last == lineFeed;
                 pending = true;
                 watch.passed(*last, indexOf(last));
             }
@@ -129,9 +146,9 @@ SplitEnd splitBlock(LineSplit& split, std::span<const char> block, Watch& watch,
         position = stretchEnd + 1;
         const std::size_t at = indexOf(stretchEnd);
         if (afterLineFeed) {
-            detail::keepByte(line, '\r');
+            detail::keepByte(line, carriageReturn);
             afterLineFeed = false;
-            watch.passed('\r', at);
+            watch.passed(carriageReturn, at);
             continue;
         }
         const bool stops = watch.stopsAt(at);
@@ -139,11 +156,11 @@ SplitEnd splitBlock(LineSplit& split, std::span<const char> block, Watch& watch,
         line.length = 0;
         pending = false;
         lineFeedMayFollow = true;
-        watch.passed('\r', at);
+        watch.passed(carriageReturn, at);
         if (!more) return leave(SplitEnd::taken);
         if (stops) return leave(SplitEnd::stopped);
     }
-    if (mark == nullptr) return leave(SplitEnd::blockDone);
+    if (!inBlock.endsAtMark) return leave(SplitEnd::blockDone);
     if (pending && !take(static_cast<const LogLine&>(line))) return leave(SplitEnd::taken);
     return leave(SplitEnd::dataEnd);
 }

@@ -7,6 +7,7 @@
 #include <span>
 #include <type_traits>
 
+#include "log/line_additions.h"
 #include "log/line_split.h"
 #include "log/log_line.h"
 #include "log/transfer_totals.h"
@@ -91,14 +92,16 @@ void addTransferOf(TransferTotals& totals, const LogLine& line, Refresh&& refres
     refresh(static_cast<const TransferTotals&>(totals));
 }
 
-// One line of the log, or the record of one, through the rule: the abort it
-// counts counted in `totals` in its own direction, and `addTransfer(line)`
-// called where it adds a completed transfer. Every way of scanning steps its
-// lines here. Always inlined into the loops that step lines, where a call
-// for each line would cost about as much as the split of a short line.
+// One line of the log, or the record of one, through the rule: what it adds
+// by itself applied to `totals`, then the abort it counts counted in its own
+// direction, then `addTransfer(line)` called where it adds a completed
+// transfer. Every way of scanning steps its lines here. Always inlined into
+// the loops that step lines, where a call for each line would cost about as
+// much as the split of a short line.
 template <class Line, class AddTransfer>
 [[gnu::always_inline]] inline void stepLine(ScanPlace& place, TransferTotals& totals, const Line& line,
                                             AddTransfer&& addTransfer) {
+    addLineAdditions(totals, lineAdditionsOf(line));
     const ScanStep step = stepScan(place, isSkipLine(line), [&] { return isAbortLine(line); });
     if (step.countsAbort) countAbort(totals, directionOf(line));
     if (step.addsTransfer) addTransfer(line);

@@ -9,7 +9,6 @@
 // the last line of every scan does.
 
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <span>
 
@@ -44,17 +43,15 @@ TailEnd readTail(LogTail& tail, TransferTotals& totals, std::span<char> buffer, 
         const std::optional<std::size_t> count = read(buffer, tail.offset);
         if (!count) return TailEnd::nothingAtHand;
         if (*count == 0) return TailEnd::fileEnd;
-        std::span<const char> block = buffer.first(*count);
-        // The data stops before the mark, with the line it cuts off kept
-        // in the split.
-        const void* const mark = std::memchr(block.data(), endOfData, block.size());
-        if (mark != nullptr) block = block.first(static_cast<std::size_t>(static_cast<const char*>(mark) - block.data()));
-        splitBlock(tail.split, block, lineEnds, [&](const LogLine& line) {
+        // The data stops before a 1Ah, with the line it cuts off kept in
+        // the split.
+        const DataInBlock inBlock = dataIn(buffer.first(*count));
+        splitBlock(tail.split, inBlock.data, lineEnds, [&](const LogLine& line) {
             scanLine(tail.place, totals, line, refresh);
             return true;
         });
-        tail.offset += block.size();
-        if (mark != nullptr) return TailEnd::endMark;
+        tail.offset += inBlock.data.size();
+        if (inBlock.endsAtMark) return TailEnd::endMark;
         between();
     }
 }

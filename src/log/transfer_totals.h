@@ -4,9 +4,12 @@
 // double.
 
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+
+#include "base/whole_part.h"
 
 namespace talwnd {
 
@@ -133,6 +136,35 @@ void resetTotals(TransferTotals& totals);
 void countAbort(TransferTotals& totals, Direction direction);
 void addCompletedTransfer(TransferTotals& totals, Direction direction, CompletedTransfer transfer);
 
+// Completed transfers of one direction, one after another, each with whole
+// times (wholeTimes): their count and sums.
+struct WholeTimeRun {
+    std::uint32_t transfers = 0;
+    std::int64_t byteSum = 0;
+    double minuteSum = 0;
+    double secondSum = 0;
+};
+
+// Adds such a run, all but its rates, where none of the sums that adding its
+// transfers one by one makes would round: then it is their sum. False, with
+// nothing changed, where that cannot be told.
+bool addWholeTimeRun(TransferTotals& totals, Direction direction, const WholeTimeRun& run);
+// The rate of a completed transfer, added as addCompletedTransfer adds it.
+void addTransferRate(TransferTotals& totals, Direction direction, double rate);
+
+// Adds `count` completed transfers of one direction, `transferAt(i)` the
+// i-th, as addCompletedTransfer adds them one by one; `run`, where given,
+// is their WholeTimeRun, and then all but their rates may be added at once.
+template <class TransferAt>
+void addCompletedTransfers(TransferTotals& totals, Direction direction, std::uint32_t count,
+                           const WholeTimeRun* run, TransferAt&& transferAt) {
+    if (run != nullptr && addWholeTimeRun(totals, direction, *run)) {
+        for (std::uint32_t i = 0; i < count; ++i) addTransferRate(totals, direction, transferAt(i).rate);
+        return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) addCompletedTransfer(totals, direction, transferAt(i));
+}
+
 // The seconds carry: once a transfer is added, a direction's seconds above
 // 59 give one minute, and 60 are taken off them, once per transfer, so that
 // seconds fields above 59 can leave more than 59. Compared in the seconds'
@@ -151,6 +183,17 @@ inline constexpr int greatestOneCarrySeconds = secondsPerMinute;
 // without an overflow check.
 constexpr std::int32_t wrappedBytes(std::int64_t sum) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(sum)));
+}
+
+// A whole number from +0 on (not -0, whose sums could keep its sign).
+inline bool wholeFromZero(double value) { return !std::signbit(value) && value == truncated(value); }
+
+// Whether a transfer's times can be in a WholeTimeRun: whole minutes from
+// 0, and whole seconds that one carry brings back below a minute.
+inline bool wholeTimes(const CompletedTransfer& transfer) {
+    const auto minutes = static_cast<double>(transfer.minutes);
+    const auto seconds = static_cast<double>(transfer.seconds);
+    return wholeFromZero(minutes) && wholeFromZero(seconds) && seconds <= greatestOneCarrySeconds;
 }
 
 // The totals that adding a completed transfer and counting an abort change.

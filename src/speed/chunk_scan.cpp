@@ -1,14 +1,12 @@
 #include "speed/chunk_scan.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <span>
 #include <system_error>
 
 #include "speed/chunk_split.h"
 #include "speed/scan_places.h"
-#include "speed/whole_time_run.h"
 
 namespace talwnd {
 namespace {
@@ -34,8 +32,11 @@ struct ChunkRecords {
     // Where the scan may stand: anywhere before the chunk's first line, and
     // at one known place from its first completed transfer on.
     ScanPlaces places = anyPlace;
-    std::uint32_t uploadAborts = 0;  // counted in the batch after its first transfer
+    // Counted in the batch after its first transfer, and added there by the
+    // lines themselves.
+    std::uint32_t uploadAborts = 0;
     std::uint32_t downloadAborts = 0;
+    [[no_unique_address]] LineAdditions lineAdditions{};
 
     static RecordBatch& fresh(BatchRing<RecordBatch, batchesPerWorker>& ring) {
         awaitFreePlace(ring);
@@ -47,6 +48,7 @@ struct ChunkRecords {
         batch.bounds = {};
         batch.uploadAbortsBetween = 0;
         batch.downloadAbortsBetween = 0;
+        batch.lineAdditionsBetween = {};
         return batch;
     }
 
@@ -56,6 +58,7 @@ struct ChunkRecords {
             batch = &fresh(ring);
             uploadAborts = 0;
             downloadAborts = 0;
+            lineAdditions = {};
         }
         return batch->records[batch->count++];
     }
@@ -66,10 +69,12 @@ struct ChunkRecords {
     [[gnu::always_inline]] bool operator()(const LogLine& line) {
         LineRecord& record = next();
         record.marks = marksOf(line);
+        record.additions = lineAdditionsOf(line);
         const Direction direction = directionOf(record);
         RecordBounds& bounds = batch->bounds;
         DirectionBounds& side = direction == Direction::upload ? bounds.uploads : bounds.downloads;
         const bool afterFirstTransfer = bounds.uploads.transfers + bounds.downloads.transfers != 0;
+        if (afterFirstTransfer) gatherLineAdditions(lineAdditions, record.additions);
         const PlacesStep step = lookUpPlaces(places, isSkipLine(record), isAbortLine(record));
         places = step.after;
         if (step.mayCount) {
@@ -94,6 +99,7 @@ struct ChunkRecords {
             batch->lastTransfer = batch->count - 1;
             batch->uploadAbortsBetween = uploadAborts;
             batch->downloadAbortsBetween = downloadAborts;
+            batch->lineAdditionsBetween = lineAdditions;
             std::uint16_t* const transferPlaces =
                 direction == Direction::upload ? batch->uploadPlaces : batch->downloadPlaces;
             transferPlaces[side.transfers - 1] = static_cast<std::uint16_t>(batch->lastTransfer);
@@ -121,13 +127,6 @@ struct ChunkRecords {
         endData();
     }
 };
-
-// A block as a scan that hands over splits it: up to its 1Ah, if it has one.
-std::span<const char> beforeEndMark(std::span<const char> block, bool& markMet) {
-    const void* const mark = std::memchr(block.data(), endOfData, block.size());
-    markMet = mark != nullptr;
-    return markMet ? block.first(static_cast<std::size_t>(static_cast<const char*>(mark) - block.data())) : block;
-}
 
 // A block of the log at `offset`; a stopped scan ends the worker here, so
 // that none reads on through a long line after the run has ended.
@@ -172,8 +171,13 @@ void scanChunk(ChunkScan& scan, ChunkWorker& worker, std::uint64_t chunk) {
     const bool handsOver = scan.end == ChunkScanEnd::handsOver;
     for (;;) {
         if (!block.empty()) {
+            // A scan that hands over splits no further than a 1Ah.
             bool markMet = false;
-            if (handsOver) block = beforeEndMark(block, markMet);
+            if (handsOver) {
+                const DataInBlock inBlock = dataIn(block);
+                block = inBlock.data;
+                markMet = inBlock.endsAtMark;
+            }
             lineStarts.blockOffset = offset;
             switch (splitBlock(split, block, lineStarts, records)) {
                 case SplitEnd::blockDone: break;
@@ -262,19 +266,15 @@ void stopChunkScan(ChunkScan& scan) {
 }
 
 void foldBatchTransfers(TransferTotals& totals, const RecordBatch& batch) {
+    addLineAdditions(totals, batch.lineAdditionsBetween);
     for (std::uint32_t i = 0; i < batch.uploadAbortsBetween; ++i) countAbort(totals, Direction::upload);
     for (std::uint32_t i = 0; i < batch.downloadAbortsBetween; ++i) countAbort(totals, Direction::download);
     const auto add = [&](Direction direction, const std::uint16_t* places, const DirectionBounds& bounds) {
         // Where the times are whole, only the rates' sum has to be made one
-        // by one; elsewhere each transfer is added in full.
-        if (bounds.wholeTimesOnly && addWholeTimeRun(totals, direction, wholeTimeRunOf(bounds))) {
-            for (std::uint32_t i = 0; i < bounds.transfers; ++i)
-                addTransferRate(totals, direction, batch.records[places[i]].rate);
-            return;
-        }
-        for (std::uint32_t i = 0; i < bounds.transfers; ++i) {
-            addCompletedTransfer(totals, direction, transferOf(batch.records[places[i]]));
-        }
+        // by one.
+        const WholeTimeRun run = wholeTimeRunOf(bounds);
+        addCompletedTransfers(totals, direction, bounds.transfers, bounds.wholeTimesOnly ? &run : nullptr,
+                              [&](std::uint32_t i) { return transferOf(batch.records[places[i]]); });
     };
     add(Direction::upload, batch.uploadPlaces, batch.bounds.uploads);
     add(Direction::download, batch.downloadPlaces, batch.bounds.downloads);

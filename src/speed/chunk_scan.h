@@ -46,13 +46,15 @@ struct RecordBatch {
     std::optional<Failure> failure;
     RecordBounds bounds;  // of the records' completed transfers and aborts
     // The places of the first and the last completed transfer, where there
-    // is one, and the aborts counted on the records after the first up to
-    // the last. After a completed transfer the scan's place is known, so the
-    // worker counts these as the fold would.
+    // is one, and what the records after the first up to the last add apart
+    // from their transfers: the aborts they count, and what they add by
+    // themselves. After a completed transfer the scan's place is known, so
+    // the worker counts the aborts as the fold would.
     std::size_t firstTransfer = 0;
     std::size_t lastTransfer = 0;
     std::uint32_t uploadAbortsBetween = 0;
     std::uint32_t downloadAbortsBetween = 0;
+    [[no_unique_address]] LineAdditions lineAdditionsBetween;
     // The places of the completed transfers of each direction, in order
     // (bounds.uploads.transfers and bounds.downloads.transfers of them), in
     // the scan's place block.
@@ -135,19 +137,20 @@ inline CompletedTransfer completedTransferOf(const RecordBatch& batch, const Lin
 }
 
 // Folds a batch that cannot fail from its first completed transfer on, as
-// far as its last: the aborts counted after the first, then all the
-// transfers, the uploads in order and then the downloads. Aborts do not
-// depend on transfers, the two directions' totals are apart, and the total
-// bytes are made anew from theirs with each transfer, so the totals are
-// those of folding the records one by one in the log's order; but no branch
-// has to guess the kind and direction of each.
+// far as its last: what the records after the first add by themselves, the
+// aborts counted after the first, then all the transfers, the uploads in
+// order and then the downloads. These change totals apart from one another,
+// the two directions' totals are apart, and the total bytes are made anew
+// from theirs with each transfer, so the totals are those of folding the
+// records one by one in the log's order; but no branch has to guess the
+// kind and direction of each.
 void foldBatchTransfers(TransferTotals& totals, const RecordBatch& batch);
 
 // Folds the records of a batch from its first completed transfer to its
 // last (`transfers`) into `totals`, the totals before the first, one by one
 // as the scan does, calling `refresh` with the totals after each transfer.
-// The first's abort, where it is counted as one, is in `totals` already;
-// after it the scan stands at the top. For a batch that cannot fail, which
+// What the first adds by itself, and its abort where it is counted as one,
+// are in `totals` already; after it the scan stands at the top. For a batch that cannot fail, which
 // foldBatchTransfers folded, this gives every refresh that the fold passed
 // over: on another thread, from the same records, the same additions in
 // the same order.

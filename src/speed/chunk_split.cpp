@@ -10,9 +10,9 @@ LineStartFound findLineStart(LineStartSearch& search, std::span<const char> bloc
     const char* const data = block.data();
     for (std::size_t i = 0; i < inChunk; ++i) {
         const char byte = data[i];
-        if (byte == droppedByte) continue;
-        if (byte == endOfData) return {LineStartFound::dataEnd, i};
-        if (byte == '\r' && search.lastOrdinary) return {LineStartFound::found, i};
+        if (isDropped(byte)) continue;
+        if (endsData(byte)) return {LineStartFound::dataEnd, i};
+        if (isCarriageReturn(byte) && search.lastOrdinary) return {LineStartFound::found, i};
         search.lastOrdinary = ordinaryByte(byte);
     }
     if (offset + inChunk == search.chunkEnd) return {LineStartFound::none};

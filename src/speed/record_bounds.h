@@ -11,7 +11,6 @@
 #include <limits>
 
 #include "log/transfer_totals.h"
-#include "speed/whole_time_run.h"
 
 namespace talwnd {
 

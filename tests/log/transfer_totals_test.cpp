@@ -141,5 +141,57 @@ TEST(TransferTotals, EachTotalIsDescribedOnce) {
     EXPECT_EQ(changedTotals(negativeZero, TransferTotals{}), totalBit(Total::downloadRateSum)) << "bits, not values";
 }
 
+// A run of whole-time transfers added at once, with its rates one by one,
+// gives the totals of adding them one by one, bit for bit, from starts with
+// any seconds from 0 to 59 and with minutes just below a single's 2^24; where
+// a sum could round, or the start is not whole, it is refused and nothing
+// changes. Given the run, addCompletedTransfers gives them in either case.
+TEST(WholeTimeRun, IsTheSumOfItsTransfers) {
+    std::uint64_t state = 77;
+    const auto draw = [&](std::uint64_t n) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return (state >> 33) % n;
+    };
+    const float startMinutes[] = {0, 12, 16'776'000, 16'777'200, 7.5f};
+    int added = 0;
+    int refused = 0;
+    for (int round = 0; round < 400; ++round) {
+        TransferTotals start;
+        std::memset(static_cast<void*>(&start), 0, sizeof start);  // the padding too, for the comparisons below
+        start.uploads.minutes = startMinutes[round % 5];
+        start.uploads.seconds = static_cast<float>(draw(60));
+        start.downloads.minutes = static_cast<double>(draw(100000));
+        start.downloads.seconds = static_cast<double>(draw(60));
+        start.uploads.bytes = static_cast<std::int32_t>(draw(4'000'000'000) - 2'000'000'000);
+        const Direction direction = round % 2 ? Direction::upload : Direction::download;
+        std::vector<CompletedTransfer> transfers(1 + draw(300));
+        WholeTimeRun run;
+        for (CompletedTransfer& transfer : transfers) {
+            transfer = {static_cast<std::int32_t>(draw(10'000'000)), static_cast<float>(draw(100)),
+                        static_cast<float>(draw(61)), static_cast<double>(draw(100000)) / 10};
+            ++run.transfers;
+            run.byteSum += transfer.bytes;
+            run.minuteSum += static_cast<double>(transfer.minutes);
+            run.secondSum += static_cast<double>(transfer.seconds);
+        }
+        TransferTotals oneByOne = start;
+        for (const CompletedTransfer& transfer : transfers) addCompletedTransfer(oneByOne, direction, transfer);
+        TransferTotals byRun = start;
+        addCompletedTransfers(byRun, direction, run.transfers, &run, [&](std::uint32_t i) { return transfers[i]; });
+        ASSERT_EQ(std::memcmp(&byRun, &oneByOne, sizeof byRun), 0) << "round " << round;
+        TransferTotals atOnce = start;
+        if (!addWholeTimeRun(atOnce, direction, run)) {
+            ++refused;
+            EXPECT_EQ(std::memcmp(&atOnce, &start, sizeof start), 0) << "round " << round;
+            continue;
+        }
+        ++added;
+        for (const CompletedTransfer& transfer : transfers) addTransferRate(atOnce, direction, transfer.rate);
+        ASSERT_EQ(std::memcmp(&atOnce, &oneByOne, sizeof atOnce), 0) << "round " << round;
+    }
+    EXPECT_GT(added, 250);
+    EXPECT_GT(refused, 40);  // half-minute starts, and upload minutes that would pass 2^24
+}
+
 }  // namespace
 }  // namespace talwnd

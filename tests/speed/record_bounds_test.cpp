@@ -137,5 +137,58 @@ TEST(RecordBounds, CoverSinglesRoundingUp) {
     EXPECT_EQ(totals.uploads.minutes, 0x1p26f + 8000);
 }
 
+// The seconds carry in its three places: a transfer added alone, a run of
+// whole times added at once, and a batch's bounds. Runs of seconds fields
+// from 59 to 61, from starts at 58 and 59 seconds: where every field is one
+// that one carry brings back below a minute (60 at most), the seconds never
+// pass 59 one by one, every total met lies within the bounds' reach, and
+// the run taken at once gives the totals one by one; a field of 61 can
+// leave 60, and then neither the run nor the bounds' seconds take the batch.
+TEST(RecordBounds, SecondsCarryAgreesWithTransfersAndBounds) {
+    testing::Random random{4242};
+    int taken = 0;
+    int leftAMinute = 0;
+    for (int round = 0; round < 2000; ++round) {
+        const bool past60 = round % 4 == 3;
+        TransferTotals start;
+        start.uploads.seconds = static_cast<float>(58 + random.below(2));
+        start.downloads.seconds = 58 + random.below(2);
+        const Direction direction = round % 2 == 0 ? Direction::upload : Direction::download;
+        const Total seconds = direction == Direction::upload ? Total::uploadSeconds : Total::downloadSeconds;
+        std::vector<CompletedTransfer> transfers(1 + random.below(20));
+        RecordBounds bounds;
+        DirectionBounds& side = direction == Direction::upload ? bounds.uploads : bounds.downloads;
+        for (CompletedTransfer& transfer : transfers) {
+            const auto field = static_cast<float>(59 + random.below(past60 ? 3 : 2));
+            transfer = {1000, static_cast<float>(random.below(3)), field, 1500};
+            addTransferToBounds(side, transfer);
+        }
+        const bool withinOneCarry = side.greatestSeconds <= 60;
+        ASSERT_EQ(side.wholeTimesOnly, withinOneCarry) << "round " << round;
+        ASSERT_EQ(std::isfinite(reachOf(totalsReach(start, bounds), seconds).high), withinOneCarry)
+            << "round " << round;
+        TransferTotals oneByOne = start;
+        for (const CompletedTransfer& transfer : transfers) {
+            addCompletedTransfer(oneByOne, direction, transfer);
+            const auto now = direction == Direction::upload ? static_cast<double>(oneByOne.uploads.seconds)
+                                                            : oneByOne.downloads.seconds;
+            if (!withinOneCarry) {
+                leftAMinute += now > 59;
+                continue;
+            }
+            ASSERT_LE(now, 59) << "round " << round;
+            ASSERT_TRUE(testing::withinReach(oneByOne, start, bounds)) << "round " << round;
+        }
+        if (!withinOneCarry) continue;
+        TransferTotals atOnce = start;
+        ASSERT_TRUE(addWholeTimeRun(atOnce, direction, wholeTimeRunOf(side))) << "round " << round;
+        for (const CompletedTransfer& transfer : transfers) addTransferRate(atOnce, direction, transfer.rate);
+        ASSERT_EQ(changedTotals(atOnce, oneByOne), 0) << "round " << round;
+        ++taken;
+    }
+    EXPECT_GT(taken, 1000);
+    EXPECT_GT(leftAMinute, 10) << "a field of 61 does leave a minute where 60 never does";
+}
+
 }  // namespace
 }  // namespace talwnd
