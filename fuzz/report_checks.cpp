@@ -9,6 +9,7 @@
 #include "check.h"
 #include "decimal.h"
 #include "figure_text.h"
+#include "log/stored_value.h"
 
 namespace talwnd::fuzz {
 namespace {
@@ -133,7 +134,8 @@ void checkReportTexts(const ReportTexts& texts, const TransferTotals& totals) {
                    'E');
     checkDirection(downloadTexts(texts), totals.downloads.transfers, totals.downloads.bytes,
                    totals.downloads.aborts, 16, 'D');
-    checkDirection(combinedTexts(texts), combinedTransfers(totals), totals.totalBytes, combinedAborts(totals), 16,
+    checkDirection(combinedTexts(texts), roundedSum(totals.uploads.transfers, totals.downloads.transfers), totals.totalBytes,
+                   roundedSum(static_cast<double>(totals.uploads.aborts), totals.downloads.aborts), 16,
                    'D');
     checkTime(uploadTime(texts), 7, 'E');
     checkTime(downloadTime(texts), 16, 'D');

@@ -28,6 +28,11 @@ struct LineCount {
 // One LineCount for each total that a line adds to by itself.
 using LineAdditions = std::tuple<>;
 
+// The totals that lines add to by themselves.
+inline constexpr TotalSet totalsAddedByLines = []<Total... t>(std::tuple<LineCount<t>...>*) {
+    return static_cast<TotalSet>((TotalSet{0} | ... | totalBit(t)));
+}(static_cast<LineAdditions*>(nullptr));
+
 // What the line adds by itself.
 inline LineAdditions lineAdditionsOf(const LogLine&) { return {}; }
 

@@ -117,29 +117,10 @@ double averageRate(double rateSum, double transfers) {
     return roundedQuotient(rateSum, transfers);
 }
 
-double uploadAverageRate(const TransferTotals& totals) {
-    return averageRate(totals.uploads.rateSum, totals.uploads.transfers);
-}
-
-double downloadAverageRate(const TransferTotals& totals) {
-    return averageRate(totals.downloads.rateSum, totals.downloads.transfers);
-}
-
-double combinedTransfers(const TransferTotals& totals) {
-    return roundedSum(totals.uploads.transfers, totals.downloads.transfers);
-}
-
-double combinedAborts(const TransferTotals& totals) {
-    return roundedSum(static_cast<double>(totals.uploads.aborts), totals.downloads.aborts);  // a single widens exactly
-}
-
 // Summed and halved in extended, rounded once.
 double combinedAverageOf(double uploadAverage, double downloadAverage) {
     return meanOfTwo(uploadAverage, downloadAverage);
 }
 
-double combinedAverageRate(const TransferTotals& totals) {
-    return combinedAverageOf(uploadAverageRate(totals), downloadAverageRate(totals));
-}
 
 }  // namespace talwnd

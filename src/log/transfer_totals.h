@@ -209,36 +209,9 @@ constexpr TotalSet totalsChangedByAborts(Direction direction) {
     return direction == Direction::upload ? totalBit(Total::uploadAborts) : totalBit(Total::downloadAborts);
 }
 
-// The figures derived from the totals, computed anew at every call.
-enum class DerivedFigure : std::uint8_t {
-    uploadAverage,      // rateSum / transfers, or 0 without transfers
-    downloadAverage,
-    combinedTransfers,  // the two directions' sum
-    combinedAborts,
-    combinedAverage,    // the plain mean of the two averages
-};
-
-// The totals a derived figure is made from.
-constexpr TotalSet totalsOf(DerivedFigure figure) {
-    switch (figure) {
-        case DerivedFigure::uploadAverage: return totalBit(Total::uploadRateSum) | totalBit(Total::uploadTransfers);
-        case DerivedFigure::downloadAverage:
-            return totalBit(Total::downloadRateSum) | totalBit(Total::downloadTransfers);
-        case DerivedFigure::combinedTransfers:
-            return totalBit(Total::uploadTransfers) | totalBit(Total::downloadTransfers);
-        case DerivedFigure::combinedAborts: return totalBit(Total::uploadAborts) | totalBit(Total::downloadAborts);
-        case DerivedFigure::combinedAverage:
-            return totalsOf(DerivedFigure::uploadAverage) | totalsOf(DerivedFigure::downloadAverage);
-    }
-    return everyTotal;
-}
-
+// A direction's average rate, rateSum / transfers, or 0 without transfers;
+// the two directions' averages combined in their plain mean.
 double averageRate(double rateSum, double transfers);
 double combinedAverageOf(double uploadAverage, double downloadAverage);
-double uploadAverageRate(const TransferTotals& totals);
-double downloadAverageRate(const TransferTotals& totals);
-double combinedTransfers(const TransferTotals& totals);
-double combinedAborts(const TransferTotals& totals);
-double combinedAverageRate(const TransferTotals& totals);
 
 }  // namespace talwnd

@@ -1,11 +1,14 @@
 #include "speed/batch_reach.h"
 
+#include "log/line_additions.h"
+
 namespace talwnd {
 namespace {
 
-// The totals a batch can change, from its bounds.
+// The totals a batch can change, from its bounds; any line of it may add to
+// those that lines add to by themselves, which the bounds leave unbounded.
 TotalSet totalsChangedBy(const RecordBounds& batch) {
-    TotalSet changed = 0;
+    TotalSet changed = totalsAddedByLines;
     for (const Direction direction : {Direction::upload, Direction::download}) {
         const DirectionBounds& side = direction == Direction::upload ? batch.uploads : batch.downloads;
         if (side.transfers != 0) changed |= totalsChangedByTransfers(direction);

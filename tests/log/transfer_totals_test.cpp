@@ -60,27 +60,27 @@ TEST(TransferTotals, KeepsUploadTimeInSinglePrecision) {
     EXPECT_EQ(totals.downloads.minutes, wide);
 }
 
-TEST(TransferTotals, DerivedFigures) {
+double uploadAverage(const TransferTotals& t) { return averageRate(t.uploads.rateSum, t.uploads.transfers); }
+double downloadAverage(const TransferTotals& t) { return averageRate(t.downloads.rateSum, t.downloads.transfers); }
+
+TEST(TransferTotals, AveragesAndTheirMean) {
     TransferTotals totals;
     resetTotals(totals);
-    EXPECT_EQ(uploadAverageRate(totals), 0);
-    EXPECT_EQ(combinedAverageRate(totals), 0);
+    EXPECT_EQ(uploadAverage(totals), 0);
+    EXPECT_EQ(combinedAverageOf(uploadAverage(totals), downloadAverage(totals)), 0);
     addCompletedTransfer(totals, Direction::upload, {100, 0, 1, 300});
     addCompletedTransfer(totals, Direction::upload, {200, 0, 1, 301});
-    EXPECT_EQ(uploadAverageRate(totals), 300.5);
-    EXPECT_EQ(downloadAverageRate(totals), 0);
-    EXPECT_EQ(combinedAverageRate(totals), 150.25);
+    EXPECT_EQ(uploadAverage(totals), 300.5);
+    EXPECT_EQ(downloadAverage(totals), 0);
+    EXPECT_EQ(combinedAverageOf(uploadAverage(totals), downloadAverage(totals)), 150.25);
     addCompletedTransfer(totals, Direction::download, {50, 0, 1, 1000});
-    EXPECT_EQ(combinedTransfers(totals), 3);
-    EXPECT_EQ(combinedAverageRate(totals), (300.5 + 1000) / 2);
+    EXPECT_EQ(combinedAverageOf(uploadAverage(totals), downloadAverage(totals)), (300.5 + 1000) / 2);
     EXPECT_EQ(totals.totalBytes, 350);
     countAbort(totals, Direction::upload);
     countAbort(totals, Direction::download);
     countAbort(totals, Direction::download);
     EXPECT_EQ(totals.uploads.aborts, 1.0f);
     EXPECT_EQ(totals.downloads.aborts, 2.0);
-    EXPECT_EQ(combinedAborts(totals), 3);
-    EXPECT_EQ(combinedTransfers(totals), 3);
     EXPECT_EQ(totals.totalBytes, 350);
 }
 
@@ -90,7 +90,7 @@ TEST(TransferTotals, CombinedAverageIsHalvedBeforeItIsRounded) {
     addCompletedTransfer(totals, Direction::upload, {0, 0, 0, 9007199254740992.0});
     addCompletedTransfer(totals, Direction::download, {0, 0, 0, 1});
     // 2^53 + 1 needs 54 bits; rounded to double first it would lose the half.
-    EXPECT_EQ(combinedAverageRate(totals), 4503599627370496.5);
+    EXPECT_EQ(combinedAverageOf(uploadAverage(totals), downloadAverage(totals)), 4503599627370496.5);
 }
 
 TEST(TransferTotals, ByteSumsWrapAround) {

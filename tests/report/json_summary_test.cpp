@@ -11,8 +11,12 @@
 
 #include "base/failure.h"
 
+#include "support/derived_figures.h"
+
 namespace talwnd {
 namespace {
+
+using testing::uploadAverageRate;
 
 std::string summaryOf(const TransferTotals& totals) {
     return jsonSummary(totals, buildReportTexts(totals), "12-20-2026");

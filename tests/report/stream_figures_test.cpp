@@ -7,12 +7,19 @@
 #include <memory>
 #include <string>
 
+#include "support/derived_figures.h"
 #include "support/scratch_directory.h"
 #include "support/stream_console.h"
 #include "text/numeric_field.h"
 
 namespace talwnd {
 namespace {
+
+using testing::combinedAborts;
+using testing::combinedAverageRate;
+using testing::combinedTransfers;
+using testing::downloadAverageRate;
+using testing::uploadAverageRate;
 
 using testing::closeStreamConsole;
 using testing::ScratchDirectory;
