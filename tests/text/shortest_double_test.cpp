@@ -29,7 +29,8 @@ struct Comparison {
 
     void check(double value) {
         const std::string expected = toCharsText(value);
-        const std::string_view actual = shortestDoubleText(value).view();
+        const ShortText text = shortestDoubleText(value);
+        const std::string_view actual = text.view();
         if (actual == expected) return;
         if (++differences <= 10) {
             ADD_FAILURE() << "bits " << std::hex << std::bit_cast<std::uint64_t>(value) << ": " << actual
