@@ -116,9 +116,11 @@ template <class Refresh>
 }
 
 // Scans the log from its start to the end of its data, on this thread, as
-// `read(buffer)` gives its blocks (splitLog).
+// `read(buffer)` gives its blocks (splitLog). Never inlined: in the run's
+// own function the split's loop loses registers to the run's state, a
+// quarter more instructions a line.
 template <class Read, class Refresh>
-void scanLog(TransferTotals& totals, std::span<char> buffer, Read&& read, Refresh&& refresh) {
+[[gnu::noinline]] void scanLog(TransferTotals& totals, std::span<char> buffer, Read&& read, Refresh&& refresh) {
     ScanPlace place = ScanPlace::top;
     splitLog(buffer, read, [&](const LogLine& line) {
         scanLine(place, totals, line, refresh);
