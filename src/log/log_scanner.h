@@ -117,8 +117,7 @@ template <class Refresh>
 
 // Scans the log from its start to the end of its data, on this thread, as
 // `read(buffer)` gives its blocks (splitLog). Never inlined: in the run's
-// own function the split's loop loses registers to the run's state, a
-// quarter more instructions a line.
+// own function the split's loop loses registers to the run's state.
 template <class Read, class Refresh>
 [[gnu::noinline]] void scanLog(TransferTotals& totals, std::span<char> buffer, Read&& read, Refresh&& refresh) {
     ScanPlace place = ScanPlace::top;
