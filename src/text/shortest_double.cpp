@@ -96,10 +96,25 @@ bool nearestReadingBack(double magnitude, const DecimalCandidate& nearest, int c
     return true;
 }
 
+// A whole number below 2^53 reads back from its own digits, its trailing
+// zeros dropped, and from no shorter decimal: its neighbours are at most 1
+// away, and a decimal that is not whole needs a digit after the point. Most
+// figures are counts, which so need no printf.
+bool wholeBelowTwoTo53(double magnitude, DecimalCandidate& candidate) {
+    if (!(magnitude < 0x1p53)) return false;
+    const auto whole = static_cast<std::uint64_t>(magnitude);
+    if (static_cast<double>(whole) != magnitude) return false;
+    candidate = {.digits = whole, .count = 0, .exponent = 0};
+    for (; candidate.digits % 10 == 0; candidate.digits /= 10) ++candidate.exponent;
+    for (std::uint64_t rest = candidate.digits; rest != 0; rest /= 10) ++candidate.count;
+    return true;
+}
+
 // Where a length reads back, every longer one does (add a zero), so the
 // shortest is found by halving the lengths. Most averages need all 17
 // digits: trying 16 first ends their search at once.
 DecimalCandidate shortestReadingBack(double magnitude) {
+    if (DecimalCandidate whole; wholeBelowTwoTo53(magnitude, whole)) return whole;
     const DecimalCandidate nearest = printfRounded(magnitude, mostDigits);
     DecimalCandidate shortest = nearest;
     int tooShort = 0;
@@ -156,8 +171,12 @@ ShortText shortestDoubleText(double value) {
         // A whole number in fixed form shows its exact digits, not the
         // shortest ones followed by zeros.
         char whole[32];
-        const int length = std::snprintf(whole, sizeof whole, "%.0f", magnitude);
-        text.append({whole, static_cast<std::size_t>(length)});
+        if (magnitude < 0x1p64) {
+            text.append({whole, std::to_chars(whole, whole + sizeof whole, static_cast<std::uint64_t>(magnitude)).ptr});
+        } else {
+            const int length = std::snprintf(whole, sizeof whole, "%.0f", magnitude);
+            text.append({whole, static_cast<std::size_t>(length)});
+        }
     } else if (firstExponent >= 0) {
         const auto wholeDigits = static_cast<std::size_t>(firstExponent + 1);
         text.append(digitText.substr(0, wholeDigits));

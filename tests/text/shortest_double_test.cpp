@@ -117,6 +117,22 @@ TEST(ShortestDouble, AsToCharsAtPowersAndAroundTwoToThe53) {
     }
 }
 
+// Whole numbers, as most figures are: every count up to 100,000, random
+// ones of every length up to 2^53 with their trailing zeros, and the whole
+// numbers above, where a double's neighbours are 2 or more apart.
+TEST(ShortestDouble, AsToCharsOnWholeNumbers) {
+    testing::Random random{0x2545f4914f6cdd1d};
+    Comparison comparison;
+    for (int n = 0; n <= 100000; ++n) comparison.check(n);
+    for (int i = 0; i < 100000; ++i) {
+        std::uint64_t whole = (std::uint64_t{random.below(1u << 31)} << 22 | random.below(1u << 22)) >> random.below(53);
+        for (std::uint32_t zeros = random.below(8); zeros > 0 && whole < (std::uint64_t{1} << 49); --zeros) whole *= 10;
+        comparison.check(static_cast<double>(whole));
+        comparison.check(-static_cast<double>(whole));
+        comparison.check(std::ldexp(static_cast<double>(whole | 1), 53 + static_cast<int>(random.below(12))));
+    }
+}
+
 // Values as the program makes them: rates read as singles, summed in single
 // precision and widened, and their averages over a count of transfers.
 TEST(ShortestDouble, AsToCharsOnRatesAndTheirAverages) {
