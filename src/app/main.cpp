@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <new>
 #include <span>
 #include <string_view>
@@ -32,6 +33,23 @@
 
 namespace {
 
+// Where the C++ runtime could not set up its emergency pool for exceptions
+// (the address space nearly full at start), throwing std::bad_alloc would
+// itself need memory, and the runtime would terminate. So memory is put
+// aside first thing: the first refused allocation frees it and throws, and
+// the exception takes its room; main's catch then ends the run as after any
+// shortage, through the display's one close path. A later refusal (after
+// one that the run got over, a helper's) has the runtime's pool alone.
+constexpr std::string_view memoryExhausted = "memory exhausted";
+constexpr std::size_t memoryReserveSize = 4096;
+void* memoryReserve = nullptr;
+
+[[noreturn]] void freeReserveAndThrow() {
+    std::free(memoryReserve);
+    memoryReserve = nullptr;
+    throw std::bad_alloc();
+}
+
 // Before anything touches the console or a file.
 int printed(std::string_view text) {
     if (talwnd::writeAll(STDOUT_FILENO, text.data(), text.size())) return 0;
@@ -42,6 +60,12 @@ int printed(std::string_view text) {
 
 int main(int argc, char** argv) {
     using namespace talwnd;
+    memoryReserve = std::malloc(memoryReserveSize);
+    if (memoryReserve == nullptr) {
+        writeDiagnostic({memoryExhausted});
+        return 1;
+    }
+    std::set_new_handler(freeReserveAndThrow);
     // argv[0] is the name, and may be missing.
     const std::size_t count = argc > 0 ? static_cast<std::size_t>(argc - 1) : 0;
     const std::span<const char* const> arguments(argv + (argc > 0 ? 1 : 0), count);
@@ -72,7 +96,7 @@ int main(int argc, char** argv) {
     TextConsole console;
     kind.open(console);
     int status = 0;
-    bool memoryExhausted = false;
+    bool memoryRanOut = false;
     try {
         run(console, kind, environ, options.operands);
     } catch (const Failure& failure) {
@@ -83,11 +107,11 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         // No failure report and no key wait: the run ends at once. The
         // display closes as after any run, the terminal given back first.
-        memoryExhausted = true;
+        memoryRanOut = true;
         status = 1;
     }
     const int refusal = closeDisplay(console);
-    if (memoryExhausted) writeDiagnostic({"memory exhausted"});
+    if (memoryRanOut) writeDiagnostic({memoryExhausted});
     if (reportRefusedOutput(refusal)) status = 1;
     return status;
 }
