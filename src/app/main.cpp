@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
@@ -41,12 +42,14 @@ namespace {
 // shortage, through the display's one close path. A later refusal (after
 // one that the run got over, a helper's) has the runtime's pool alone.
 constexpr std::string_view memoryExhausted = "memory exhausted";
+// A page: far more than the exception takes, and too big for the C
+// library's caches of small blocks, so that its room serves any size.
 constexpr std::size_t memoryReserveSize = 4096;
-void* memoryReserve = nullptr;
+// Atomic: a helper thread's refusal may meet the run's.
+std::atomic<void*> memoryReserve = nullptr;
 
 [[noreturn]] void freeReserveAndThrow() {
-    std::free(memoryReserve);
-    memoryReserve = nullptr;
+    std::free(memoryReserve.exchange(nullptr));
     throw std::bad_alloc();
 }
 
@@ -60,11 +63,13 @@ int printed(std::string_view text) {
 
 int main(int argc, char** argv) {
     using namespace talwnd;
-    memoryReserve = std::malloc(memoryReserveSize);
-    if (memoryReserve == nullptr) {
+    // No display is open yet: nothing to give back.
+    void* const reserve = std::malloc(memoryReserveSize);
+    if (reserve == nullptr) {
         writeDiagnostic({memoryExhausted});
         return 1;
     }
+    memoryReserve = reserve;
     std::set_new_handler(freeReserveAndThrow);
     // argv[0] is the name, and may be missing.
     const std::size_t count = argc > 0 ? static_cast<std::size_t>(argc - 1) : 0;
