@@ -2,6 +2,7 @@
 // The lines of a log worked out the direct way, over all of its bytes at
 // once, to hold the block-by-block split against.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,5 +14,10 @@ namespace talwnd::fuzz {
 // a line feed right after that carriage return goes with it. Each line is
 // cut to the bytes the split keeps.
 std::vector<std::string> logLines(std::string_view bytes);
+
+// The length of the bytes up to the last carriage return in the data that
+// ends a line, 0 where none does: the lines in them are those whose line end
+// has arrived, and none is cut off.
+std::size_t completeLinesLength(std::string_view bytes);
 
 }  // namespace talwnd::fuzz
