@@ -5,6 +5,7 @@
 
 #include "app/program_options.h"
 #include "text/diagnostic.h"
+#include "text/shell_quote.h"
 
 namespace talwnd {
 namespace {
@@ -104,7 +105,12 @@ void reportUsageError(const UsageError& error) {
         }
         return "";
     }();
-    writeDiagnostic({reason, ": '", error.argument, "'; see 'talwnd --help'"});
+    // Quoted, so that the line stays one whatever the argument's bytes, and
+    // cut before the pointer to --help is.
+    constexpr std::string_view pointer = "; see 'talwnd --help'";
+    char argument[diagnosticCapacity];
+    const std::size_t quoted = shellQuoted(error.argument, argument, diagnosticRoomBeside({reason, ": ", pointer}));
+    writeDiagnostic({reason, ": ", std::string_view(argument, quoted), pointer});
 }
 
 }  // namespace talwnd

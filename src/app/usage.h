@@ -11,7 +11,8 @@ namespace talwnd {
 std::string_view usageText();
 
 // "talwnd: unknown option: '--bogus'; see 'talwnd --help'" on standard
-// error, naming the argument and what is wrong with it.
+// error, naming the argument, quoted as the shell reads it back and cut
+// to fit the line, and what is wrong with it.
 void reportUsageError(const UsageError& error);
 
 }  // namespace talwnd

@@ -23,6 +23,12 @@ bool writeDiagnostic(std::initializer_list<std::string_view> parts) {
     return writeAll(STDERR_FILENO, line, length);
 }
 
+std::size_t diagnosticRoomBeside(std::initializer_list<std::string_view> parts) {
+    std::size_t used = diagnosticPrefix.size() + 1;
+    for (const std::string_view part : parts) used += part.size();
+    return used < diagnosticCapacity ? diagnosticCapacity - used : 0;
+}
+
 void holdNote(HeldNotes& notes, std::string_view message) {
     for (std::size_t i = 0; i < notes.count; ++i)
         if (notes.messages[i] == message) return;

@@ -18,6 +18,9 @@ inline constexpr std::size_t diagnosticCapacity = 256;
 // nothing, so that it serves when memory is exhausted; safe in a signal
 // handler.
 bool writeDiagnostic(std::initializer_list<std::string_view> parts);
+// The bytes left on a line beside the prefix, `parts` and the line end,
+// for a part that must be cut to fit rather than cut the others.
+std::size_t diagnosticRoomBeside(std::initializer_list<std::string_view> parts);
 
 // Messages held back from standard error while a display covers the
 // terminal, each one once, in the order they first came. They are the

@@ -212,7 +212,11 @@ void holdTerminal(TakenSignals& taken, const HeldTerminal& terminal) {
 void takeDisplaySignals(TakenSignals& taken, const std::optional<HeldTerminal>& terminal) {
     taken = {};
     takeSignal(taken, SIGINT, SIG_IGN);
-    takeSignal(taken, SIGXFSZ, SIG_IGN);
+    // Not among the signals given back: the last line on standard error
+    // comes after the display closes, and where it shares a file with the
+    // output it meets the same limit; by default it would kill the run,
+    // its status and the message lost.
+    setHandler(SIGXFSZ, SIG_IGN);
     if (terminal) holdTerminal(taken, *terminal);
     else takeSignal(taken, SIGPIPE, SIG_IGN);
 }

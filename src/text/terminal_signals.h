@@ -37,9 +37,10 @@ struct HeldTerminal {
 
 // The signals a display takes from its opening, into `taken`, cleared
 // first. Ctrl-C does not interrupt the run, and a file size limit ends the
-// write that reaches it (EFBIG), not the run. Then, on a terminal, the
-// terminal is held: its modes are saved, it is put in the run's mode (keys
-// unechoed), and the signals that must give it back are taken. Elsewhere a
+// write that reaches it (EFBIG), not the run, until the process ends. Then,
+// on a terminal, the terminal is held: its modes are saved, it is put in
+// the run's mode (keys unechoed), and the signals that must give it back
+// are taken. Elsewhere a
 // reader of the output that went away ends the output, not the run. A
 // signal ignored when the run started (as under nohup) stays ignored.
 void takeDisplaySignals(TakenSignals& taken, const std::optional<HeldTerminal>& terminal);
@@ -49,7 +50,7 @@ void cursorOnSignal(TerminalPosition at);
 // Whether the terminal was resized or the run continued after a suspension
 // since the last call: nothing of what it shows is known.
 bool terminalDisturbed();
-// The signals back to their default handling.
+// The signals taken back to their default handling; SIGXFSZ stays ignored.
 void giveSignalsBack(TakenSignals& taken);
 // Pauses briefly, then waits for one key press on the terminal `inputFd`,
 // unechoed, Ctrl-C included, the keys pressed before discarded; a key that sends several

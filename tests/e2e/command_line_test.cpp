@@ -134,14 +134,26 @@ TEST(HelpAndVersion, VersionGivesTheCopyrightOfLicenseAndTheLicence) {
 
 // One line on standard error that names the argument and points to --help,
 // status 2, and no run: nothing on the output, no report file, with and
-// without CMDLINE, which is never read for options.
+// without CMDLINE, which is never read for options. The argument is quoted
+// as the shell reads it back, so that the line stays one line and a
+// terminal acts on none of its bytes, and cut where the line would not
+// fit.
 TEST(UsageErrors, OneLineAndNoRun) {
     ScratchDirectory scratch;
     writeFile("bimodem.log", sampleLog());
     const struct {
         std::vector<std::string> arguments;
-        const char* line;
+        std::string line;
     } cases[] = {
+        {{"--a\nb"}, "talwnd: unknown option: '--a'$'\\n''b'; see 'talwnd --help'\n"},
+        {{"--a\tb"}, "talwnd: unknown option: '--a'$'\\t''b'; see 'talwnd --help'\n"},
+        {{"--\x1b[2J"}, "talwnd: unknown option: '--'$'\\033''[2J'; see 'talwnd --help'\n"},
+        {{"--\x7f"}, "talwnd: unknown option: '--'$'\\177'; see 'talwnd --help'\n"},
+        {{"--\xff"}, "talwnd: unknown option: '--'$'\\377'; see 'talwnd --help'\n"},
+        {{"--\xc3\xa9"}, "talwnd: unknown option: '--\xc3\xa9'; see 'talwnd --help'\n"},
+        {{"--a'b"}, "talwnd: unknown option: '--a'\\''b'; see 'talwnd --help'\n"},
+        {{"--" + std::string(300, 'x')},
+         "talwnd: unknown option: '--" + std::string(203, 'x') + "'...; see 'talwnd --help'\n"},
         {{"--bogus"}, "talwnd: unknown option: '--bogus'; see 'talwnd --help'\n"},
         {{"-x", "/H"}, "talwnd: unknown option: '-x'; see 'talwnd --help'\n"},
         {{"--HELP"}, "talwnd: unknown option: '--HELP'; see 'talwnd --help'\n"},

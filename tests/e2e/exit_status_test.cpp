@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,6 +87,36 @@ TEST(RefusedAnswer, IsReportedAsARunsOutputIs) {
         EXPECT_EQ(result.exitStatus, 1) << argument;
         EXPECT_EQ(result.standardError, fullDeviceLine) << argument;
     }
+}
+
+// As `talwnd >>out 2>&1` under a file size limit that the output passes:
+// the last line, the refusal's, finds the file full too, and the run still
+// ends with its own status rather than by SIGXFSZ. The file keeps what the
+// limit let in of the output.
+TEST(FileSizeLimit, TheRefusalsLineFindsTheFileFullAndTheStatusIsOne) {
+    ScratchDirectory scratch;
+    writeFile("bimodem.log", sampleLog());
+    const std::string output = runTalwnd().output;
+    constexpr rlim_t limit = 100;
+    ASSERT_GT(output.size(), limit);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int input = open("/dev/null", O_RDONLY);
+        const int out = open("out", O_WRONLY | O_CREAT | O_APPEND, 0600);
+        const rlimit size{limit, limit};
+        if (input < 0 || out < 0 || dup2(input, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 ||
+            signal(SIGXFSZ, SIG_DFL) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &size) != 0)
+            _exit(125);
+        char* argv[] = {const_cast<char*>(TALWND_BINARY), nullptr};
+        char* envp[] = {nullptr};
+        execve(TALWND_BINARY, argv, envp);
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFSIGNALED(status)) << strsignal(WTERMSIG(status));
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    EXPECT_EQ(readFile("out"), output.substr(0, limit));
 }
 
 // Whether the process has a handler of its own for the signal.
