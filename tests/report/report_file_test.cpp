@@ -212,6 +212,22 @@ TEST(ReportFile, DirectoriesAndReadOnlyFilesAreRefusedAtTheOpen) {
     EXPECT_EQ(readFile("report.txt"), "old\r\n");
 }
 
+// A directory removed while the run stands in it: its new file cannot be
+// made, and the failure names the path, not the access.
+TEST(ReportFile, ANewFileInARemovedCurrentDirectoryIsPathNotFound) {
+    ScratchDirectory scratch;
+    fs::create_directory("gone");
+    ASSERT_EQ(chdir("gone"), 0);
+    ASSERT_EQ(rmdir((scratch.path / "gone").c_str()), 0);
+    try {
+        appendLines({"ab"});
+        ADD_FAILURE() << "appended in a removed directory";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.text, FailureText::pathNotFound);
+        EXPECT_EQ(failure.step, Step::openHistory);
+    }
+}
+
 // A child process that holds a write lock on the whole file for the given
 // time.
 pid_t holdLock(const char* name, unsigned seconds) {
