@@ -26,7 +26,8 @@ using testing::writeFile;
 namespace fs = std::filesystem;
 
 void appendLines(std::initializer_list<std::string_view> lines) {
-    ReportFile file = openReportFile("report.txt", Step::openHistory, Step::writeHistory);
+    TextConsole console;
+    ReportFile file = openReportFile(console, "report.txt", Step::openHistory, Step::writeHistory);
     for (std::string_view line : lines) writeReportLine(file, line);
     closeReportFile(file);
 }
