@@ -166,7 +166,7 @@ void run(TextConsole& console, const DisplayKind& kind, const char* const* envir
         // No default: a report kind without its case is a compiler warning.
         switch (report) {
             case Report::history: appendHistoryBlock(console, texts, reportDate().view()); return;
-            case Report::ansiScreen: appendAnsiScreen(texts, reportDate().view()); return;
+            case Report::ansiScreen: appendAnsiScreen(console, texts, reportDate().view()); return;
         }
     });
     live.kind->summaryAfterReports(live, totals, texts, frameDate.view());

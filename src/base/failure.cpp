@@ -41,8 +41,12 @@ FailureText failureTextForError(int error, FileOperation operation, CurrentDirec
     const bool opening =
         operation == FileOperation::openForReading || operation == FileOperation::openForAppending;
     switch (error) {
-        case EACCES:
+        // Where the directory went, making an unnamed file in it is refused
+        // as not permitted.
         case EPERM:
+            if (opening && directory == CurrentDirectory::removed) return FailureText::pathNotFound;
+            return FailureText::pathFileAccessError;
+        case EACCES:
         case EISDIR: return FailureText::pathFileAccessError;
         case EROFS:
         case ETXTBSY:

@@ -65,8 +65,8 @@ std::string rowContent(FrameRow row, const ReportTexts& texts, std::string_view 
 
 }  // namespace
 
-void appendAnsiScreen(const ReportTexts& texts, std::string_view date) {
-    ReportFile file = openReportFile("talwnd.ans", Step::openAnsi, Step::writeAnsi);
+void appendAnsiScreen(TextConsole& console, const ReportTexts& texts, std::string_view date) {
+    ReportFile file = openReportFile(console, "talwnd.ans", Step::openAnsi, Step::writeAnsi);
     // Every row is reached by moving the cursor to it. The blank rows above
     // the frame are such moves alone: the first line erases the display and
     // holds them, with the date box's top.

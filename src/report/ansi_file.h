@@ -5,10 +5,11 @@
 #include <string_view>
 
 #include "report/report_texts.h"
+#include "text/text_console.h"
 
 namespace talwnd {
 
 // Appends the screen with the given date text (ten characters).
-void appendAnsiScreen(const ReportTexts& texts, std::string_view date);
+void appendAnsiScreen(TextConsole& console, const ReportTexts& texts, std::string_view date);
 
 }  // namespace talwnd

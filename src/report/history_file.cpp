@@ -53,7 +53,7 @@ std::array<std::string, frameRows.size()> historyBlockLines(const ReportTexts& t
 }
 
 void appendHistoryBlock(TextConsole& console, const ReportTexts& texts, std::string_view date) {
-    ReportFile file = openReportFile("talwnd.his", Step::openHistory, Step::writeHistory);
+    ReportFile file = openReportFile(console, "talwnd.his", Step::openHistory, Step::writeHistory);
     // The file has no colours; the screen continues in the frame's.
     setColour(console, frameColour, 0, 0);
     for (const std::string& line : historyBlockLines(texts, date)) writeReportLine(file, line);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "text/display.h"
 #include "text/pause.h"
 
 namespace talwnd {
@@ -36,6 +37,11 @@ constexpr int linkLimit = 40;
     if (descriptor >= 0) close(descriptor);
     fail(FailureText::pathFileAccessError, step);
 }
+
+// The display holds a note until it closes. A failed report file ends the
+// run, so a run has one such note at most, and its room lasts to the end.
+char failureNote[NAME_MAX + 64];
+
 
 // A link of another user may have been planted to turn the run's writing
 // against a file of the user running it.
@@ -182,26 +188,36 @@ void findEndMark(ReportFile& file, Step step) {
     std::memcpy(file.overwritten.data(), tail + at, file.overwrittenLength);
 }
 
-ReportFile reportFile(int descriptor, const char* name, Step openStep, Step writeStep) {
+ReportFile reportFile(TextConsole& console, int descriptor, const char* name, Step openStep, Step writeStep) {
     ReportFile file;
     file.descriptor = descriptor;
     file.name = name;
+    file.console = &console;
     file.openStep = openStep;
     file.writeStep = writeStep;
     return file;
 }
 
 // Locks an opened regular file and decides where its block goes.
-ReportFile preparedReportFile(int descriptor, const char* name, Step openStep, Step writeStep) {
+ReportFile preparedReportFile(TextConsole& console, int descriptor, const char* name, Step openStep,
+                              Step writeStep) {
     lockWhole(descriptor, openStep);
-    ReportFile file = reportFile(descriptor, name, openStep, writeStep);
+    ReportFile file = reportFile(console, descriptor, name, openStep, writeStep);
     findEndMark(file, openStep);
     // At the end, the block goes where the file ends when it is written, so
     // that a writer appending without a lock loses nothing. At a mark, the
-    // offset given must count, which it does not in append mode. A regular
-    // file never blocks: the open's O_NONBLOCK goes.
-    if (fcntl(descriptor, F_SETFL, file.atEnd ? O_APPEND : 0) != 0)
-        failWith(errno, FileOperation::openForAppending, openStep, descriptor);
+    // offset given must count, which it does not in append mode: an
+    // append-only file keeps append mode, and so its mark. A regular file
+    // never blocks: the open's O_NONBLOCK goes.
+    if (fcntl(descriptor, F_SETFL, file.atEnd ? O_APPEND : 0) != 0) {
+        const int error = errno;
+        if (error == EPERM) {
+            std::snprintf(failureNote, sizeof failureNote,
+                          "%s: its end mark cannot be overwritten in an append-only file", name);
+            noteOnDisplay(console, failureNote);
+        }
+        failWith(error, FileOperation::openForAppending, openStep, descriptor);
+    }
     return file;
 }
 
@@ -290,18 +306,31 @@ int writeAndFlush(const ReportFile& file, WrittenRange& written) {
     return error;
 }
 
-// Puts the file back as this run found it. Appended bytes are cut only while
-// nothing has been appended after them, so another writer's bytes stay.
-void takeBack(const ReportFile& file, const WrittenRange& written) {
-    if (written.begin == written.end) return;
-    if (!file.atEnd) {
-        if (ftruncate(file.descriptor, file.lengthAtOpen) == 0)
-            (void)!pwrite(file.descriptor, file.overwritten.data(), file.overwrittenLength, file.markOffset);
-        return;
+// Puts the bytes from the end mark on back in their place; 0 or the error
+// that stopped it.
+int putBackOverwritten(const ReportFile& file) {
+    std::size_t done = 0;
+    while (done < file.overwrittenLength) {
+        const ssize_t count = pwrite(file.descriptor, file.overwritten.data() + done, file.overwrittenLength - done,
+                                     file.markOffset + static_cast<off_t>(done));
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return errno;
+        if (count == 0) return ENOSPC;
+        done += static_cast<std::size_t>(count);
     }
+    return 0;
+}
+
+// Puts the file back as this run found it; 0 or the error that stopped it.
+// Appended bytes are cut only while nothing has been appended after them, so
+// another writer's bytes stay.
+int takeBack(const ReportFile& file, const WrittenRange& written) {
+    if (written.begin == written.end) return 0;
+    if (!file.atEnd) return ftruncate(file.descriptor, file.lengthAtOpen) == 0 ? putBackOverwritten(file) : errno;
     struct stat status {};
-    if (fstat(file.descriptor, &status) == 0 && status.st_size == written.end)
-        (void)!ftruncate(file.descriptor, written.begin);
+    if (fstat(file.descriptor, &status) != 0) return errno;
+    if (status.st_size == written.end && ftruncate(file.descriptor, written.begin) != 0) return errno;
+    return 0;
 }
 
 void closeDescriptor(int descriptor, Step step) {
@@ -340,14 +369,14 @@ bool nameNewFile(ReportFile& file) {
 // made without a name and named once its block is in it, so that a failed
 // block leaves nothing: removing an empty file after a failure instead could
 // pull it away from a second run that has opened it and waits for its lock.
-ReportFile openReportFile(const char* name, Step openStep, Step writeStep) {
+ReportFile openReportFile(TextConsole& console, const char* name, Step openStep, Step writeStep) {
     for (int attempt = 1;; ++attempt) {
         FoundName found = findName(name, openStep);
         if (!found.exists) {
             if (unnamedFilesCanBeNamed()) {
                 const int unnamed = openat(found.directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
                 if (unnamed >= 0) {
-                    ReportFile file = reportFile(unnamed, name, openStep, writeStep);
+                    ReportFile file = reportFile(console, unnamed, name, openStep, writeStep);
                     file.directory = found.directory;
                     file.newName = found.last;
                     return file;
@@ -364,16 +393,17 @@ ReportFile openReportFile(const char* name, Step openStep, Step writeStep) {
                                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
             const int error = errno;
             close(found.directory);
-            if (created >= 0) return preparedReportFile(created, name, openStep, writeStep);
+            if (created >= 0) return preparedReportFile(console, created, name, openStep, writeStep);
             if (error == EEXIST && attempt < openAttempts) continue;
             failWith(error, FileOperation::openForAppending, openStep, -1);
         }
         // A file that no one may write stays unwritten, by root too.
         if (!S_ISREG(found.status.st_mode) || (found.status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
             refuse(openStep, found.directory);
-        // A link put in the file's place after the check is not followed.
-        const int descriptor =
-            openat(found.directory, found.last.data(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+        // A link put in the file's place after the check is not followed. In
+        // append mode, which an append-only file needs to open for writing.
+        const int descriptor = openat(found.directory, found.last.data(),
+                                      O_RDWR | O_APPEND | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
         const int error = errno;
         close(found.directory);
         if (descriptor < 0) {
@@ -385,7 +415,7 @@ ReportFile openReportFile(const char* name, Step openStep, Step writeStep) {
         if (fstat(descriptor, &opened) != 0) failWith(errno, FileOperation::openForAppending, openStep, descriptor);
         if (!S_ISREG(opened.st_mode) || opened.st_dev != found.status.st_dev || opened.st_ino != found.status.st_ino)
             refuse(openStep, descriptor);
-        return preparedReportFile(descriptor, name, openStep, writeStep);
+        return preparedReportFile(console, descriptor, name, openStep, writeStep);
     }
 }
 
@@ -403,14 +433,19 @@ void closeReportFile(ReportFile& file) {
         if (nameNewFile(file)) return;
         // The block goes to the file that took the name, as to any file found.
         if (attempt == openAttempts) fail(failureTextForError(EEXIST, FileOperation::openForAppending), file.openStep);
-        ReportFile found = openReportFile(file.name, file.openStep, file.writeStep);
+        ReportFile found = openReportFile(*file.console, file.name, file.openStep, file.writeStep);
         found.block = file.block;
         found.used = file.used;
         file = found;
     }
     WrittenRange written;
     const int error = writeAndFlush(file, written);
-    if (error != 0) takeBack(file, written);
+    const int takeBackError = error != 0 ? takeBack(file, written) : 0;
+    if (takeBackError != 0) {
+        std::snprintf(failureNote, sizeof failureNote, "%s: could not be put back (%s)", file.name,
+                      std::strerror(takeBackError));
+        noteOnDisplay(*file.console, failureNote);
+    }
     const int descriptor = file.descriptor;
     file.descriptor = -1;
     file.used = 0;

@@ -9,8 +9,8 @@
 // the limit refuse it before any byte of it is written; a block that is cut
 // short all the same (an input/output error, or a writer that takes no
 // lock) is taken back, so that the file is never left shorter than it was
-// found nor with part of a block. A new file gets its name only once its
-// first block is in it.
+// found nor with part of a block; where that fails too, the display's note
+// says so. A new file gets its name only once its first block is in it.
 
 #include <array>
 #include <climits>
@@ -19,6 +19,7 @@
 #include <sys/types.h>
 
 #include "base/failure.h"
+#include "text/text_console.h"
 
 namespace talwnd {
 
@@ -36,6 +37,7 @@ struct ReportFile {
     int directory = -1;
     std::array<char, NAME_MAX + 1> newName{};
     const char* name = nullptr;  // as asked for, to open the file found there when the new name is taken
+    TextConsole* console = nullptr;  // whose display notes what the failure report does not say
     bool atEnd = true;     // no end mark: the block is appended in append mode
     off_t markOffset = 0;  // else the end mark's place, where the block goes
     off_t lengthAtOpen = 0;
@@ -51,13 +53,15 @@ struct ReportFile {
 // waiting up to ten seconds while another process holds it. A name that is
 // not a regular file, or is reached through a link of another user or
 // through more than 40 links, or has no write permission for anyone, is
-// refused with "Path/File access error".
-ReportFile openReportFile(const char* name, Step openStep, Step writeStep);
+// refused with "Path/File access error". So is an append-only file with an
+// end mark, which cannot be written over, with a note on the display.
+ReportFile openReportFile(TextConsole& console, const char* name, Step openStep, Step writeStep);
 // Adds a line to the block in memory.
 void writeReportLine(ReportFile& file, std::string_view text);
 // Writes the block, flushes it to the disk and closes the file; a new file
-// is named then. On a failure the file is first put back as it was, and a
-// new one is left without a name.
+// is named then. On a failure the file is first put back as it was (a put
+// back that fails is noted on the display), and a new one is left without a
+// name.
 void closeReportFile(ReportFile& file);
 
 }  // namespace talwnd

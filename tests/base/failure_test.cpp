@@ -69,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorRow{"NotFoundAtOpen", ENOENT, openForReading, present, fileNotFound},
         ErrorRow{"NotFoundInRemovedDirectory", ENOENT, openForAppending, removed, pathNotFound},
         ErrorRow{"NotFoundAtReadInRemovedDirectory", ENOENT, read, removed, deviceIoError},
+        ErrorRow{"NotPermittedInRemovedDirectory", EPERM, openForAppending, removed, pathNotFound},
+        ErrorRow{"NotPermittedAtWriteInRemovedDirectory", EPERM, write, removed, pathFileAccessError},
         ErrorRow{"NotADirectoryAtOpen", ENOTDIR, openForReading, present, pathNotFound},
         ErrorRow{"NotADirectoryAtWrite", ENOTDIR, write, present, deviceIoError},
         // An I/O error is a fault of the device when writing, of the media

@@ -452,6 +452,105 @@ TEST(HistoryFileRun, WithoutUnnamedFilesANewFileIsCreatedEmptyFirst) {
     EXPECT_EQ(fs::file_size("talwnd.his"), 0u);
 }
 
+// A block cut short by an input/output error that goes on is taken back;
+// where the take-back itself is refused, the file cannot be put back as it
+// was, and a line on standard error says so beside the failure report.
+TEST(HistoryFileRun, ATakeBackThatFailsIsNoted) {
+    if (!shimUsable()) GTEST_SKIP() << "the binary runs under an emulator";
+    const struct {
+        const char* name;
+        std::string before;
+        std::string standardError;
+    } cases[] = {
+        {"at the end: cut off again", "old\r\n", ""},
+        {"over an end mark: the bytes cannot be put back", "old\r\n\x1Atail",
+         "talwnd: talwnd.his: could not be put back (Input/output error)\n"},
+    };
+    for (const auto& c : cases) {
+        ScratchDirectory scratch;
+        writeFile("bimodem.log", sampleLog());
+        writeFile("talwnd.his", c.before);
+        const RunResult result = runShimmedCapturing(
+            {.cmdline = "talwnd /H", .errorOutput = "errors", .writeError = EIO, .firstWriteBytes = 21});
+        EXPECT_EQ(result.exitStatus, 1) << c.name;
+        EXPECT_TRUE(contains(result.output, failureLine("Device fault") + "0004:0020")) << c.name << ": " << result.output;
+        EXPECT_EQ(readFile("errors"), c.standardError) << c.name;
+        if (c.standardError.empty()) {
+            EXPECT_EQ(readFile("talwnd.his"), c.before) << c.name;
+        }
+    }
+}
+
+// A report file made append-only (chattr +a) for the test, and made
+// removable again after it.
+struct AppendOnlyFile {
+    AppendOnlyFile(const char* fileName, const std::string& bytes) : name(fileName) {
+        writeFile(name, bytes);
+        made = std::system(("chattr +a " + name + " 2>/dev/null").c_str()) == 0;
+    }
+    ~AppendOnlyFile() {
+        if (made) (void)!std::system(("chattr -a " + name).c_str());
+    }
+    AppendOnlyFile(const AppendOnlyFile&) = delete;
+    AppendOnlyFile& operator=(const AppendOnlyFile&) = delete;
+    std::string name;
+    bool made = false;
+};
+
+// An append-only file takes a block at its end, as ">>" would; an end mark
+// in it cannot be written over, and a block cut short cannot be cut off.
+TEST(HistoryFileRun, AnAppendOnlyFileIsAppendedToAtItsEndOnly) {
+    if (!shimUsable()) GTEST_SKIP() << "the binary runs under an emulator";
+    const std::string old = "old\r\n";
+    {
+        ScratchDirectory scratch;
+        writeFile("bimodem.log", sampleLog());
+        const AppendOnlyFile historyFile("talwnd.his", old);
+        if (!historyFile.made) GTEST_SKIP() << "chattr +a is refused here (it needs root and a file system with it)";
+        const AppendOnlyFile ansiFile("talwnd.ans", old);
+        const std::string before = todaysDate();
+        const RunResult result = runShimmedCapturing({.cmdline = "talwnd /H /A", .errorOutput = "errors"});
+        const std::string after = todaysDate();
+        EXPECT_EQ(result.exitStatus, 0) << result.output;
+        const std::string history = readFile("talwnd.his");
+        if (history != old + sampleBlock(after)) {
+            EXPECT_EQ(history, old + sampleBlock(before));
+        }
+        const std::string screen = readFile("talwnd.ans");
+        EXPECT_EQ(screen.substr(0, old.size()), old);
+        EXPECT_GT(screen.size(), old.size() + 1000);
+        EXPECT_EQ(readFile("errors"), "");
+    }
+    const struct {
+        const char* name;
+        std::string before;
+        ShimmedOptions options;
+        std::string failure;
+        std::string standardError;
+        std::size_t lengthAfter;
+    } cases[] = {
+        {"an end mark", old + "\x1A", {.cmdline = "talwnd /H", .errorOutput = "errors"},
+         failureLine("Path/File access error") + "0004:0010",
+         "talwnd: talwnd.his: its end mark cannot be overwritten in an append-only file\n", old.size() + 1},
+        {"a block cut short", old,
+         {.cmdline = "talwnd /H", .errorOutput = "errors", .writeError = EIO, .firstWriteBytes = 21},
+         failureLine("Device fault") + "0004:0020",
+         "talwnd: talwnd.his: could not be put back (Operation not permitted)\n", old.size() + 21},
+    };
+    for (const auto& c : cases) {
+        ScratchDirectory scratch;
+        writeFile("bimodem.log", sampleLog());
+        const AppendOnlyFile historyFile("talwnd.his", c.before);
+        ASSERT_TRUE(historyFile.made) << c.name;
+        const RunResult result = runShimmedCapturing(c.options);
+        EXPECT_EQ(result.exitStatus, 1) << c.name;
+        EXPECT_TRUE(contains(result.output, c.failure)) << c.name << ": " << result.output;
+        EXPECT_EQ(readFile("errors"), c.standardError) << c.name;
+        EXPECT_EQ(readFile("talwnd.his").substr(0, c.before.size()), c.before) << c.name;
+        EXPECT_EQ(fs::file_size("talwnd.his"), c.lengthAfter) << c.name;
+    }
+}
+
 // A run held at its write, while the test does what another program would
 // meanwhile; `during` is given the number of the write held, from 1, and
 // the run goes on after it.

@@ -150,14 +150,15 @@ TEST(HistoryFile, TheWidestTextsFitOneBlock) {
     const ShownTexts texts{line, line, line, widest + ":" + widest, widest + ":" + widest};
     appendHistoryBlock(console, reportTexts(texts), "12-20-2026");
     EXPECT_EQ(readFile("talwnd.his"), expectedHistoryBlock(texts, "12-20-2026"));
-    appendAnsiScreen(reportTexts(texts), "12-20-2026");
+    appendAnsiScreen(console, reportTexts(texts), "12-20-2026");
     EXPECT_GT(readFile("talwnd.ans").size(), 1146u + 200u);
 }
 
 TEST(AnsiFile, AppendsTheColouredScreen) {
     ScratchDirectory scratch;
+    TextConsole console;
     const ShownTexts t = sampleTexts();
-    appendAnsiScreen(reportTexts(t), "12-20-2026");
+    appendAnsiScreen(console, reportTexts(t), "12-20-2026");
     const std::string e = "\x1b[";
     const std::string red = e + "0;31m";
     const auto empty = [&](int row) { return e + std::to_string(row) + "H" + e + "5C" + vl + e + "66C" + vl; };

@@ -26,7 +26,8 @@ using testing::writeFile;
 namespace fs = std::filesystem;
 
 void appendLines(std::initializer_list<std::string_view> lines) {
-    ReportFile file = openReportFile("report.txt", Step::openHistory, Step::writeHistory);
+    TextConsole console;
+    ReportFile file = openReportFile(console, "report.txt", Step::openHistory, Step::writeHistory);
     for (std::string_view line : lines) writeReportLine(file, line);
     closeReportFile(file);
 }
@@ -210,6 +211,22 @@ TEST(ReportFile, DirectoriesAndReadOnlyFilesAreRefusedAtTheOpen) {
         EXPECT_EQ(failure.text, FailureText::pathFileAccessError);
     }
     EXPECT_EQ(readFile("report.txt"), "old\r\n");
+}
+
+// A directory removed while the run stands in it: its new file cannot be
+// made, and the failure names the path, not the access.
+TEST(ReportFile, ANewFileInARemovedCurrentDirectoryIsPathNotFound) {
+    ScratchDirectory scratch;
+    fs::create_directory("gone");
+    ASSERT_EQ(chdir("gone"), 0);
+    ASSERT_EQ(rmdir((scratch.path / "gone").c_str()), 0);
+    try {
+        appendLines({"ab"});
+        ADD_FAILURE() << "appended in a removed directory";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.text, FailureText::pathNotFound);
+        EXPECT_EQ(failure.step, Step::openHistory);
+    }
 }
 
 // A child process that holds a write lock on the whole file for the given

@@ -31,6 +31,8 @@ pid_t startShimmed(const ShimmedOptions& options) {
                               std::to_string(options.holdOut));
     if (options.noLocks) environment.push_back("TALWND_SHIM_NO_LOCKS=1");
     if (options.writeError != 0) environment.push_back("TALWND_SHIM_WRITE_ERROR=" + std::to_string(options.writeError));
+    if (options.firstWriteBytes >= 0)
+        environment.push_back("TALWND_SHIM_FIRST_WRITE_BYTES=" + std::to_string(options.firstWriteBytes));
     if (options.noUnnamedFiles) environment.push_back("TALWND_SHIM_NO_UNNAMED_FILES=1");
     std::vector<std::string> arguments;
     if (options.user != 0)
@@ -59,6 +61,10 @@ pid_t startShimmed(const ShimmedOptions& options) {
     const int output =
         options.outputFd >= 0 ? options.outputFd : open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (input < 0 || output < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0) _exit(126);
+    if (!options.errorOutput.empty()) {
+        const int error = open(options.errorOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (error < 0 || dup2(error, 2) < 0) _exit(126);
+    }
     const rlimit size{options.fileSizeLimit, options.fileSizeLimit};
     if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(125);
     // Survives the exec: a run that hangs ends instead of the test.

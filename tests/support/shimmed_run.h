@@ -18,6 +18,7 @@ namespace talwnd::testing {
 
 struct ShimmedOptions {
     std::string cmdline = "talwnd /H";
+    std::string errorOutput{};         // where the standard error goes; the test's own when empty
     std::string output = "/dev/null";  // where the standard output goes...
     int outputFd = -1;                 // ...unless it goes to this descriptor
     std::string countFile{};           // the shim's record of write calls; none when empty
@@ -25,7 +26,8 @@ struct ShimmedOptions {
     int holdIn = -1;                   // the shim waits for a byte here before each write...
     int holdOut = -1;                  // ...after writing a byte here
     bool noLocks = false;              // locks fail as on a file system without them
-    int writeError = 0;                // each write to a report file fails with this errno
+    int writeError = 0;                // each write to a report file fails with this errno...
+    long firstWriteBytes = -1;         // ...but the first, cut to this many bytes, where not -1
     bool noUnnamedFiles = false;       // unnamed files fail as on a file system without them
     rlim_t fileSizeLimit = RLIM_INFINITY;
     int gate = -1;                     // a pipe's reading end: the run starts at the pipe's end

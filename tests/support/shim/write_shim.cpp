@@ -11,6 +11,9 @@
 //                               without locks (ENOLCK)
 //   TALWND_SHIM_WRITE_ERROR=n   each such call fails with errno n, after the
 //                               count, the delay and the hold, writing nothing
+//   TALWND_SHIM_FIRST_WRITE_BYTES=n
+//                               the first such call writes n bytes at most and
+//                               does not fail: a write cut short
 //   TALWND_SHIM_NO_UNNAMED_FILES=1
 //                               opens of unnamed files (O_TMPFILE) fail as on
 //                               a file system without them (EOPNOTSUPP)
@@ -38,6 +41,7 @@ struct Settings {
     int holdOut = -1;
     bool noLocks = false;
     int writeError = 0;
+    long firstWriteBytes = -1;
     bool noUnnamedFiles = false;
 };
 
@@ -52,6 +56,7 @@ __attribute__((constructor)) void readSettings() {
     const char* noLocks = std::getenv("TALWND_SHIM_NO_LOCKS");
     settings.noLocks = noLocks != nullptr && noLocks[0] == '1';
     if (const char* error = std::getenv("TALWND_SHIM_WRITE_ERROR")) settings.writeError = std::atoi(error);
+    if (const char* bytes = std::getenv("TALWND_SHIM_FIRST_WRITE_BYTES")) settings.firstWriteBytes = std::atol(bytes);
     const char* noUnnamedFiles = std::getenv("TALWND_SHIM_NO_UNNAMED_FILES");
     settings.noUnnamedFiles = noUnnamedFiles != nullptr && noUnnamedFiles[0] == '1';
 }
@@ -61,9 +66,11 @@ bool watched(int fd) {
     return fd > 2 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// Whether the call goes on to the system; false, with errno set, for a
-// failure the settings ask for.
-bool beforeWrite(int fd, const char* call, std::size_t bytes) {
+bool firstWriteDone = false;
+
+// Whether the call goes on to the system, with `bytes` cut where the
+// settings ask; false, with errno set, for a failure they ask for.
+bool beforeWrite(int fd, const char* call, std::size_t& bytes) {
     if (!watched(fd)) return true;
     const int savedErrno = errno;
     if (settings.countPath != nullptr) {
@@ -87,7 +94,11 @@ bool beforeWrite(int fd, const char* call, std::size_t bytes) {
         while (syscall(SYS_read, settings.holdIn, &byte, 1) < 0 && errno == EINTR) {
         }
     }
-    if (settings.writeError != 0) {
+    if (settings.firstWriteBytes >= 0 && !firstWriteDone) {
+        firstWriteDone = true;
+        if (bytes > static_cast<std::size_t>(settings.firstWriteBytes))
+            bytes = static_cast<std::size_t>(settings.firstWriteBytes);
+    } else if (settings.writeError != 0) {
         errno = settings.writeError;
         return false;
     }
@@ -140,6 +151,7 @@ ssize_t pwrite64(int fd, const void* bytes, std::size_t count, off64_t offset) {
 ssize_t writev(int fd, const iovec* pieces, int count) {
     std::size_t bytes = 0;
     for (int i = 0; i < count; ++i) bytes += pieces[i].iov_len;
+    // Counted, never cut: the program writes no report file with it.
     if (!beforeWrite(fd, "writev", bytes)) return -1;
     return syscall(SYS_writev, fd, pieces, count);
 }
