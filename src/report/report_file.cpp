@@ -42,7 +42,6 @@ constexpr int linkLimit = 40;
 // run, so a run has one such note at most, and its room lasts to the end.
 char failureNote[NAME_MAX + 64];
 
-
 // A link of another user may have been planted to turn the run's writing
 // against a file of the user running it.
 bool trustedLinkOwner(uid_t owner) { return owner == geteuid() || owner == 0; }
@@ -268,23 +267,34 @@ int makeRoom(const ReportFile& file) {
     }
 }
 
-// Writes the block with as few writes as the system's counts allow; returns
-// 0 or the error that stopped it.
-int writeBlock(const ReportFile& file, WrittenRange& written) {
-    std::size_t done = 0;
-    while (done < file.used) {
-        const char* const bytes = file.block.data() + done;
-        const std::size_t left = file.used - done;
-        const ssize_t count = file.atEnd ? write(file.descriptor, bytes, left)
-                                         : pwrite(file.descriptor, bytes, left, file.markOffset + static_cast<off_t>(done));
+// Writes the bytes at `offset` on, `done` of them so far; 0 or the error
+// that stopped it.
+int writeAllAt(int descriptor, const char* bytes, std::size_t length, off_t offset, std::size_t& done) {
+    while (done < length) {
+        const ssize_t count = pwrite(descriptor, bytes + done, length - done, offset + static_cast<off_t>(done));
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) return errno;
         if (count == 0) return ENOSPC;
         done += static_cast<std::size_t>(count);
-        if (!file.atEnd) {
-            written = {file.markOffset, file.markOffset + static_cast<off_t>(done)};
-            continue;
-        }
+    }
+    return 0;
+}
+
+// Writes the block with as few writes as the system's counts allow; returns
+// 0 or the error that stopped it.
+int writeBlock(const ReportFile& file, WrittenRange& written) {
+    std::size_t done = 0;
+    if (!file.atEnd) {
+        const int error = writeAllAt(file.descriptor, file.block.data(), file.used, file.markOffset, done);
+        if (done != 0) written = {file.markOffset, file.markOffset + static_cast<off_t>(done)};
+        return error;
+    }
+    while (done < file.used) {
+        const ssize_t count = write(file.descriptor, file.block.data() + done, file.used - done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return errno;
+        if (count == 0) return ENOSPC;
+        done += static_cast<std::size_t>(count);
         // Appended where the file ended at that moment; the offset is now
         // right after the bytes.
         const off_t end = lseek(file.descriptor, 0, SEEK_CUR);
@@ -306,27 +316,17 @@ int writeAndFlush(const ReportFile& file, WrittenRange& written) {
     return error;
 }
 
-// Puts the bytes from the end mark on back in their place; 0 or the error
-// that stopped it.
-int putBackOverwritten(const ReportFile& file) {
-    std::size_t done = 0;
-    while (done < file.overwrittenLength) {
-        const ssize_t count = pwrite(file.descriptor, file.overwritten.data() + done, file.overwrittenLength - done,
-                                     file.markOffset + static_cast<off_t>(done));
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return errno;
-        if (count == 0) return ENOSPC;
-        done += static_cast<std::size_t>(count);
-    }
-    return 0;
-}
-
 // Puts the file back as this run found it; 0 or the error that stopped it.
 // Appended bytes are cut only while nothing has been appended after them, so
 // another writer's bytes stay.
 int takeBack(const ReportFile& file, const WrittenRange& written) {
     if (written.begin == written.end) return 0;
-    if (!file.atEnd) return ftruncate(file.descriptor, file.lengthAtOpen) == 0 ? putBackOverwritten(file) : errno;
+    if (!file.atEnd) {
+        // The bytes from the end mark on, back in their place.
+        if (ftruncate(file.descriptor, file.lengthAtOpen) != 0) return errno;
+        std::size_t done = 0;
+        return writeAllAt(file.descriptor, file.overwritten.data(), file.overwrittenLength, file.markOffset, done);
+    }
     struct stat status {};
     if (fstat(file.descriptor, &status) != 0) return errno;
     if (status.st_size == written.end && ftruncate(file.descriptor, written.begin) != 0) return errno;
